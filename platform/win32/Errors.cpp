@@ -9,9 +9,13 @@ namespace {
 thread_local DWORD lastError = 0;
 }
 
-DWORD GetLastError() { return lastError; }
+DWORD GetLastError() {
+  return lastError;
+}
 
-void SetLastError(DWORD errorCode) { lastError = errorCode; }
+void SetLastError(DWORD errorCode) {
+  lastError = errorCode;
+}
 
 std::string SysErrorMessage(DWORD errorCode) {
   char buffer[256];
