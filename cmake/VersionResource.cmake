@@ -1,0 +1,80 @@
+# Stamps an executable with a version resource (type 16, identifier 1), the block that
+# FindResourceA finds and the version stamp reads:
+#
+#   kafran_add_version_resource(<executable> <a> <b> <c> <d> <product name>
+#                               [PRODUCT_VERSION <a> <b> <c> <d>])
+#
+# a.b.c.d is the file version, each part 0 to 65535; an empty part counts as 0, as CMake
+# leaves the missing parts of a shorter project version empty (quote the parts, or an empty
+# one vanishes from the call). The product version is the file version unless given. The
+# program itself is stamped with the project's version:
+#
+#   kafran_add_version_resource(kafran
+#     "${PROJECT_VERSION_MAJOR}" "${PROJECT_VERSION_MINOR}"
+#     "${PROJECT_VERSION_PATCH}" "${PROJECT_VERSION_TWEAK}" "Kafran")
+#
+# The call generates a source file holding the block and adds it to the executable, which
+# also gets the win32 library. The resource must live in the executable itself: the
+# linker would leave it out of a static library that nothing refers to.
+
+set(KAFRAN_VERSION_RESOURCE_TEMPLATE
+    ${CMAKE_CURRENT_LIST_DIR}/../platform/win32/resources/VersionResource.cpp.in)
+
+# Sets <out> to the four parts as a C++ initialiser list, failing on a part that is not a
+# number from 0 to 65535.
+function(_kafran_version_parts out a b c d)
+  set(parts)
+  foreach(part IN ITEMS "${a}" "${b}" "${c}" "${d}")
+    if(part STREQUAL "")
+      set(part 0)
+    endif()
+    if(NOT part MATCHES "^[0-9][0-9]?[0-9]?[0-9]?[0-9]?$" OR part GREATER 65535)
+      message(FATAL_ERROR "A version part must be a number from 0 to 65535, not '${part}'.")
+    endif()
+    # Leading zeros would make the C++ literal octal.
+    math(EXPR part "${part}")
+    list(APPEND parts ${part})
+  endforeach()
+  list(JOIN parts ", " joined)
+  set(${out} "${joined}" PARENT_SCOPE)
+endfunction()
+
+function(kafran_add_version_resource target a b c d productName)
+  cmake_parse_arguments(ARG "" "" "PRODUCT_VERSION" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "kafran_add_version_resource: unexpected ${ARG_UNPARSED_ARGUMENTS}.")
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "EXECUTABLE")
+    message(FATAL_ERROR "kafran_add_version_resource: ${target} is not an executable.")
+  endif()
+  # A second block would sit beside the first under the same identifier.
+  get_target_property(stamped ${target} KAFRAN_VERSION_STAMPED)
+  if(stamped)
+    message(FATAL_ERROR "kafran_add_version_resource: ${target} already has a version.")
+  endif()
+  set_target_properties(${target} PROPERTIES KAFRAN_VERSION_STAMPED TRUE)
+
+  _kafran_version_parts(KAFRAN_FILE_VERSION "${a}" "${b}" "${c}" "${d}")
+  if(DEFINED ARG_PRODUCT_VERSION)
+    list(LENGTH ARG_PRODUCT_VERSION count)
+    if(NOT count EQUAL 4)
+      message(FATAL_ERROR "kafran_add_version_resource: PRODUCT_VERSION takes four parts.")
+    endif()
+    _kafran_version_parts(KAFRAN_PRODUCT_VERSION ${ARG_PRODUCT_VERSION})
+  else()
+    set(KAFRAN_PRODUCT_VERSION "${KAFRAN_FILE_VERSION}")
+  endif()
+
+  if(productName MATCHES "[\r\n]")
+    message(FATAL_ERROR "kafran_add_version_resource: the product name has a line break.")
+  endif()
+  string(REPLACE "\\" "\\\\" KAFRAN_PRODUCT_NAME "${productName}")
+  string(REPLACE "\"" "\\\"" KAFRAN_PRODUCT_NAME "${KAFRAN_PRODUCT_NAME}")
+  set(KAFRAN_VERSION_TARGET ${target})
+
+  set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_resource.cpp)
+  configure_file(${KAFRAN_VERSION_RESOURCE_TEMPLATE} ${generated} @ONLY)
+  target_sources(${target} PRIVATE ${generated})
+  target_link_libraries(${target} PRIVATE win32)
+endfunction()
