@@ -1,0 +1,15 @@
+#include <gtest/gtest.h>
+
+#include "Wersja.h"
+
+namespace {
+
+// Built into several programs, each linked with a different version resource or none;
+// the build tells each what it must read.
+TEST(WersjaZasobu, CzytaWersjeZapisanaWProgramie) {
+  const TWersja wersja(nullptr);
+  EXPECT_EQ(wersja.PodajWersje(8), OCZEKIWANA_WERSJA_PLIKU);
+  EXPECT_EQ(wersja.PodajWersje(16), OCZEKIWANA_WERSJA_PRODUKTU);
+}
+
+}  // namespace

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string_view>
+
+// Translatable texts of the version stamp.
+
+// The default format of a version: four numbers a.b.c.d.
+inline constexpr std::string_view SFormatWersji = "%d.%d.%d.%d";
