@@ -7,9 +7,10 @@
 
 // Conversions and checked arithmetic of the class library.
 
-// Reads a 32-bit signed decimal integer: an optional minus sign and digits, nothing
-// else (no blanks, no plus sign, no other base). Raises EConvertError naming the text
-// for anything else, a value outside 32 bits included.
+// Reads a 32-bit signed decimal integer: an optional minus sign and at least one digit,
+// nothing else (no blanks, no plus sign, no other base). Leading zeros are read as the
+// same value ("007" is 7, "-0" is 0). Raises EConvertError naming the text for anything
+// else, empty text and a value outside 32 bits included.
 int StrToInt(std::string_view text);
 
 // Decimal text of a value, with a minus sign when negative.
@@ -28,9 +29,9 @@ int CheckedMultiply(int left, int right);
 // Narrows a value to 32 bits, raising ERangeError when it does not fit.
 int CheckedNarrow(std::int64_t value);
 
-// The path with its extension (from the last dot of the last path element) replaced,
-// or the extension appended when the element has none.
+// The path with its extension (from the last dot of the last path element, elements
+// being separated by '/') replaced, or the extension appended when the element has none.
 std::string ChangeFileExt(std::string_view path, std::string_view extension);
 
-// Whether a file (not a folder) exists at the path.
+// Whether something other than a folder exists at the path (symbolic links followed).
 bool FileExists(const std::string& path);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// An ordered list of text lines, kept as bytes exactly as they were read or added, with
+// the text-file load and save of the class library.
+//
+// The lines live in one buffer in the very form SaveToFile writes, each followed by CR
+// LF, with the position where each line begins. A file in that form is loaded without
+// copying a byte, a save is one write of the buffer, and a delete moves only the lines
+// after it.
+class TStringList {
+ public:
+  TStringList();
+
+  TStringList(const TStringList&) = delete;
+  TStringList& operator=(const TStringList&) = delete;
+
+  int Count() const { return static_cast<int>(starts_.size() - 1); }
+
+  // The line at the index. Raises EStringListError naming the index when there is none.
+  std::string Strings(int index) const;
+
+  // Appends a line. Its bytes are kept as given, even a line break or a NUL, though the
+  // file written then reads back differently.
+  void Add(std::string_view text);
+
+  // Removes the line at the index, or count lines from the index on. Raises
+  // EStringListError naming the index when the lines are not all in the list.
+  void Delete(int index);
+  void Delete(int index, int count);
+
+  void Clear();
+
+  // Replaces the lines with the file's. Lines end at CR, at LF or at CR LF (one line end);
+  // a last line without a line end is a line, a last line end adds no empty line, and a
+  // NUL byte ends the text. Bytes are kept as they are: no code page, no byte-order mark.
+  // Raises EFOpenError naming the file when it cannot be opened or read, and then leaves
+  // the lines as they were.
+  void LoadFromFile(const std::string& fileName);
+
+  // Writes every line followed by CR LF; no lines give an empty file. The file is
+  // replaced at once: the text goes to a new file in the same folder, reaches the disk,
+  // and is then renamed over the old file, whose permissions it takes. Raises
+  // EFCreateError naming the file when any step fails, leaving the old file as it was.
+  void SaveToFile(const std::string& fileName) const;
+
+ private:
+  // Makes room for at least the given number of bytes in the buffer.
+  void Reserve(std::size_t capacity);
+
+  std::unique_ptr<char[]> text_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+  // Where each line begins in the buffer, and after them the buffer's end, so that line
+  // i is the bytes from starts_[i] up to the CR LF before starts_[i + 1].
+  std::vector<std::size_t> starts_;
+};

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include "Exceptions.h"
+#include "SysUtils.h"
+
+namespace {
+
+constexpr std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();
+constexpr int intMax = std::numeric_limits<int>::max();
+constexpr int intMin = std::numeric_limits<int>::min();
+
+TEST(StrToInt, ReadsDecimalIntegers) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int expected;
+  };
+  const Case cases[] = {
+      {"zero", "0", 0},
+      {"positive", "123", 123},
+      {"negative", "-45", -45},
+      {"largest", "2147483647", intMax},
+      {"smallest", "-2147483648", intMin},
+      {"leading zeros", "007", 7},
+      {"leading zeros beyond ten digits", "000000000002147483647", intMax},
+      {"negative zero", "-0", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(StrToInt(c.text), c.expected);
+  }
+}
+
+TEST(StrToInt, RejectsEverythingElseNamingTheText) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"sign alone", "-"},
+      {"plus sign", "+1"},
+      {"leading blank", " 1"},
+      {"trailing blank", "1 "},
+      {"trailing letter", "12a"},
+      {"hexadecimal", "0x10"},
+      {"two signs", "--1"},
+      {"one past the largest", "2147483648"},
+      {"one below the smallest", "-2147483649"},
+      {"far beyond 64 bits", "99999999999999999999999"},
+      {"NUL inside", std::string("1\0"
+                                 "2",
+                                 3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      StrToInt(c.text);
+      ADD_FAILURE() << "no error";
+    } catch (const EConvertError& error) {
+      EXPECT_EQ(error.Message(), "„" + c.text + "” nie jest poprawną liczbą całkowitą.");
+    }
+  }
+}
+
+TEST(IntToStr, WritesEverySixtyFourBitValue) {
+  EXPECT_EQ(IntToStr(0), "0");
+  EXPECT_EQ(IntToStr(-17), "-17");
+  EXPECT_EQ(IntToStr(4294967296), "4294967296");
+  EXPECT_EQ(IntToStr(int64Min), "-9223372036854775808");
+}
+
+TEST(Format, FormatsIntegers) {
+  struct Case {
+    const char* name;
+    const char* format;
+    std::initializer_list<std::int64_t> arguments;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"plain text", "Za mało okien.", {}, "Za mało okien."},
+      {"one conversion", "Okien: %d.", {5}, "Okien: 5."},
+      {"two conversions", "%d x %d", {800, -600}, "800 x -600"},
+      {"width pads with blanks", "[%5d]", {42}, "[   42]"},
+      {"width narrower than the number", "[%1d]", {-123}, "[-123]"},
+      {"minus aligns left", "[%-5d]", {42}, "[42   ]"},
+      {"zero pads after the sign", "[%05d]", {-42}, "[-0042]"},
+      {"minus wins over zero", "[%-05d]", {3}, "[3    ]"},
+      {"plus sign", "[%+d]", {7}, "[+7]"},
+      {"blank sign", "[% d]", {7}, "[ 7]"},
+      {"plus wins over blank", "[%+ d]", {7}, "[+7]"},
+      {"plus and zero with width", "[%+06d]", {7}, "[+00007]"},
+      {"percent signs", "%%d %d%%", {1}, "%d 1%"},
+      {"most negative value", "%d", {int64Min}, "-9223372036854775808"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Format(c.format, c.arguments), c.expected);
+  }
+}
+
+TEST(Format, RejectsWhatItCannotFormatNamingTheFormat) {
+  struct Case {
+    const char* name;
+    const char* format;
+    std::initializer_list<std::int64_t> arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"string conversion", "%s", {1}, "Format „%s” zawiera nieobsługiwaną konwersję."},
+      {"pointer write", "%n", {1}, "Format „%n” zawiera nieobsługiwaną konwersję."},
+      {"hexadecimal", "%x", {1}, "Format „%x” zawiera nieobsługiwaną konwersję."},
+      {"precision", "%.2d", {1}, "Format „%.2d” zawiera nieobsługiwaną konwersję."},
+      {"width from an argument", "%*d", {1, 2}, "Format „%*d” zawiera nieobsługiwaną konwersję."},
+      {"length modifier", "%ld", {1}, "Format „%ld” zawiera nieobsługiwaną konwersję."},
+      {"percent at the end", "100%", {}, "Format „100%” zawiera nieobsługiwaną konwersję."},
+      {"width without conversion", "%5", {1}, "Format „%5” zawiera nieobsługiwaną konwersję."},
+      {"huge width", "%99999999999d", {1}, "Szerokość w formacie „%99999999999d” jest za duża."},
+      {"too few arguments", "%d %d", {1}, "Za mało argumentów dla formatu „%d %d”."},
+      {"no arguments", "%d", {}, "Za mało argumentów dla formatu „%d”."},
+      {"too many arguments", "%d", {1, 2}, "Za dużo argumentów dla formatu „%d”."},
+      {"arguments without conversions", "tekst", {1}, "Za dużo argumentów dla formatu „tekst”."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      Format(c.format, c.arguments);
+      ADD_FAILURE() << "no error";
+    } catch (const EConvertError& error) {
+      EXPECT_EQ(error.Message(), c.message);
+    }
+  }
+}
+
+TEST(CheckedArithmetic, ComputesWhatFitsAndTrapsWhatDoesNot) {
+  EXPECT_EQ(CheckedAdd(intMax - 1, 1), intMax);
+  EXPECT_EQ(CheckedAdd(intMin, intMax), -1);
+  EXPECT_EQ(CheckedMultiply(5, 429496729), 2147483645);
+  EXPECT_EQ(CheckedMultiply(-1, intMax), -intMax);
+  EXPECT_EQ(CheckedNarrow(intMin), intMin);
+  EXPECT_EQ(CheckedNarrow(intMax), intMax);
+
+  try {
+    CheckedAdd(intMax, 1);
+    ADD_FAILURE() << "no error";
+  } catch (const EIntOverflow& error) {
+    EXPECT_EQ(error.Message(),
+              "Wynik działania 2147483647 + 1 nie mieści się w liczbie całkowitej.");
+  }
+  EXPECT_THROW(CheckedAdd(intMin, -1), EIntOverflow);
+  try {
+    CheckedMultiply(5, 429496730);
+    ADD_FAILURE() << "no error";
+  } catch (const EIntOverflow& error) {
+    EXPECT_EQ(error.Message(),
+              "Wynik działania 5 * 429496730 nie mieści się w liczbie całkowitej.");
+  }
+  EXPECT_THROW(CheckedMultiply(-1, intMin), EIntOverflow);
+  try {
+    CheckedNarrow(std::int64_t{intMax} + 1);
+    ADD_FAILURE() << "no error";
+  } catch (const ERangeError& error) {
+    EXPECT_EQ(error.Message(), "Wartość 2147483648 jest poza zakresem liczby całkowitej.");
+  }
+  EXPECT_THROW(CheckedNarrow(std::int64_t{intMin} - 1), ERangeError);
+}
+
+TEST(ChangeFileExt, ReplacesTheExtensionOfTheLastElement) {
+  struct Case {
+    const char* name;
+    const char* path;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"no extension", "/opt/kafran/kafran", "/opt/kafran/kafran.txt"},
+      {"one extension", "/opt/kafran/kafran.exe", "/opt/kafran/kafran.txt"},
+      {"only the last extension", "kafran.tar.gz", "kafran.tar.txt"},
+      {"dot in a folder only", "/opt/kafran.d/kafran", "/opt/kafran.d/kafran.txt"},
+      {"name that is all extension", "/opt/.kafran", "/opt/.txt"},
+      {"empty path", "", ".txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ChangeFileExt(c.path, ".txt"), c.expected);
+  }
+}
+
+TEST(FileExists, TellsFilesFromFoldersAndNothing) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("kafran-sysutils-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "plik.txt") << "x";
+
+  EXPECT_TRUE(FileExists(folder / "plik.txt"));
+  EXPECT_FALSE(FileExists(folder));
+  EXPECT_FALSE(FileExists(folder / "brak.txt"));
+
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace

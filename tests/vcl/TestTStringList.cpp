@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Exceptions.h"
+#include "TStringList.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Lines = std::vector<std::string>;
+
+Lines ContentOf(const TStringList& list) {
+  Lines lines;
+  for (int index = 0; index < list.Count(); ++index) {
+    lines.push_back(list.Strings(index));
+  }
+  return lines;
+}
+
+void Fill(TStringList& list, const Lines& lines) {
+  for (const std::string& line : lines) {
+    list.Add(line);
+  }
+}
+
+// The file this list writes for the lines: each followed by CR LF.
+std::string WrittenForm(const Lines& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) {
+    bytes += line + "\r\n";
+  }
+  return bytes;
+}
+
+// Many lines of every length from 0 to 40, so that line ends fall on every byte of the
+// sixteen-byte blocks the loader scans, a CR LF split between two blocks included.
+Lines LinesOfEveryLength() {
+  Lines lines;
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+      lines.push_back(std::string(length, static_cast<char>('a' + round)));
+    }
+  }
+  return lines;
+}
+
+class StringListFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("kafran-stringlist-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::string PathOf(const std::string& name) const { return folder_ / name; }
+
+  static void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  static std::string ReadBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+
+  // The names in the folder, to see that no temporary file was left behind.
+  std::vector<std::string> FolderContent() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      names.push_back(entry.path().filename());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(StringListFile, LoadSplitsLinesAndSaveWritesThemBack) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Lines expected;
+  };
+  const Lines everyLength = LinesOfEveryLength();
+  const std::string everyLengthCrLf = WrittenForm(everyLength);
+  std::string everyLengthLoneLfAtEnd = everyLengthCrLf;
+  everyLengthLoneLfAtEnd.erase(everyLengthLoneLfAtEnd.size() - 2, 1);
+  Lines beforeNul(everyLength.begin(), everyLength.end() - 5);
+  const std::string nulLate = WrittenForm(beforeNul) + "ccc" + '\0' + "\r\nddd\r\n";
+  beforeNul.push_back("ccc");
+  const Case cases[] = {
+      {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+      {"LF only", "a\nb\n", {"a", "b"}},
+      {"CR only", "a\rb\r", {"a", "b"}},
+      {"mixed", "a\rb\nc\r\nd\r\n", {"a", "b", "c", "d"}},
+      {"CR before CR LF is a line end of its own", "a\r\r\nb\r\n", {"a", "", "b"}},
+      {"LF then CR are two line ends", "a\n\rb\r\n", {"a", "", "b"}},
+      {"last line without a line end", "a\r\nb", {"a", "b"}},
+      {"a single line without a line end", "a", {"a"}},
+      {"empty lines in the middle", "a\r\n\r\n\n\rb\r\n", {"a", "", "", "", "b"}},
+      {"only a line end", "\r\n", {""}},
+      {"empty file", "", {}},
+      {"NUL ends the text", std::string("a\r\nb\0c\r\nd\r\n", 11), {"a", "b"}},
+      {"NUL first", std::string("\0a\r\n", 4), {}},
+      {"NUL right after a line end", std::string("a\r\n\0b", 5), {"a"}},
+      {"bytes above 127 kept",
+       "za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\r\n\xFF\xFE\x80\r\n",
+       {"za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87", "\xFF\xFE\x80"}},
+      {"byte-order mark kept as bytes",
+       "\xEF\xBB\xBF"
+       "a\r\n",
+       {"\xEF\xBB\xBF"
+        "a"}},
+      {"CR LF at every position of a block", everyLengthCrLf, everyLength},
+      {"lone LF after many CR LF lines", everyLengthLoneLfAtEnd, everyLength},
+      {"NUL after many CR LF lines", nulLate, beforeNul},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = PathOf("plik.txt");
+    WriteBytes(path, c.bytes);
+    TStringList list;
+    list.Add("stara zawartość");
+
+    list.LoadFromFile(path);
+    EXPECT_EQ(ContentOf(list), c.expected);
+
+    list.SaveToFile(path);
+    EXPECT_EQ(ReadBytes(path), WrittenForm(c.expected));
+  }
+}
+
+TEST_F(StringListFile, SaveWritesCrLfAfterEveryLineAndNothingForNoLines) {
+  const std::string path = PathOf("plik.txt");
+  TStringList list;
+  Fill(list, {"a", "", "\xFF\x01 b ", "c"});
+  list.SaveToFile(path);
+  EXPECT_EQ(ReadBytes(path), std::string("a\r\n\r\n\xFF\x01 b \r\nc\r\n"));
+
+  list.Clear();
+  list.SaveToFile(path);
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_EQ(fs::file_size(path), 0u);
+  EXPECT_EQ(FolderContent(), std::vector<std::string>{"plik.txt"});
+}
+
+TEST_F(StringListFile, AddKeepsLineBreaksAndNulsInsideALine) {
+  TStringList list;
+  const std::string odd("a\r\nb\0c\rd", 8);
+  Fill(list, {odd, "e"});
+  EXPECT_EQ(ContentOf(list), (Lines{odd, "e"}));
+}
+
+TEST(StringList, IndexErrorsNameTheIndexAndChangeNothing) {
+  TStringList list;
+  Fill(list, {"a", "b", "c"});
+  struct Case {
+    const char* name;
+    void (*action)(TStringList&);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"read before the start", [](TStringList& l) { l.Strings(-1); },
+       "Indeks listy poza zakresem (-1)."},
+      {"read at the count", [](TStringList& l) { l.Strings(3); },
+       "Indeks listy poza zakresem (3)."},
+      {"delete at the count", [](TStringList& l) { l.Delete(3); },
+       "Indeks listy poza zakresem (3)."},
+      {"delete before the start", [](TStringList& l) { l.Delete(-1, 1); },
+       "Indeks listy poza zakresem (-1)."},
+      {"delete a range past the end", [](TStringList& l) { l.Delete(1, 5); },
+       "Indeks listy poza zakresem (5)."},
+      {"delete a range far past the end", [](TStringList& l) { l.Delete(2, 2147483647); },
+       "Indeks listy poza zakresem (2147483648)."},
+      {"delete a negative count", [](TStringList& l) { l.Delete(1, -1); },
+       "Nie można usunąć ujemnej liczby wierszy (-1)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.action(list);
+      ADD_FAILURE() << "no error";
+    } catch (const EStringListError& error) {
+      EXPECT_EQ(error.Message(), c.message);
+    }
+    EXPECT_EQ(ContentOf(list), (Lines{"a", "b", "c"}));
+  }
+}
+
+TEST_F(StringListFile, DeleteMovesTheLinesAfterAndAddAppends) {
+  struct Case {
+    const char* name;
+    int index;
+    int count;
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"first line", 0, 1, {"b", "cc", "", "ddd"}},
+      {"a range in the middle", 1, 3, {"a", "ddd"}},
+      {"the last line", 4, 1, {"a", "b", "cc", ""}},
+      {"everything", 0, 5, {}},
+      {"nothing at the end", 5, 0, {"a", "b", "cc", "", "ddd"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A loaded list keeps the file's own buffer, an added one a buffer of its own.
+    const std::string path = PathOf("plik.txt");
+    WriteBytes(path, "a\r\nb\r\ncc\r\n\r\nddd\r\n");
+    TStringList loaded;
+    loaded.LoadFromFile(path);
+    TStringList added;
+    Fill(added, {"a", "b", "cc", "", "ddd"});
+    for (TStringList* list : {&loaded, &added}) {
+      list->Delete(c.index, c.count);
+      EXPECT_EQ(ContentOf(*list), c.expected);
+
+      list->Add("nowy");
+      Lines expected = c.expected;
+      expected.push_back("nowy");
+      EXPECT_EQ(ContentOf(*list), expected);
+      list->SaveToFile(path);
+      EXPECT_EQ(ReadBytes(path), WrittenForm(expected));
+    }
+  }
+}
+
+TEST(StringList, GrowsByManyLinesAndClears) {
+  TStringList list;
+  Lines expected;
+  for (int index = 0; index < 20000; ++index) {
+    expected.push_back("http://example.com/page/" + std::to_string(index));
+    list.Add(expected.back());
+  }
+  EXPECT_EQ(ContentOf(list), expected);
+
+  list.Delete(0);
+  EXPECT_EQ(list.Strings(0), expected[1]);
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+  list.Add("a");
+  EXPECT_EQ(ContentOf(list), Lines{"a"});
+}
+
+TEST_F(StringListFile, LoadFailureNamesTheFileAndKeepsTheLines) {
+  struct Case {
+    const char* name;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"missing file", PathOf("brak.txt")},
+      {"a folder", folder_},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TStringList list;
+    Fill(list, {"a", "b"});
+    try {
+      list.LoadFromFile(c.path);
+      ADD_FAILURE() << "no error";
+    } catch (const EFOpenError& error) {
+      EXPECT_EQ(error.Message(), "Nie można odczytać pliku „" + c.path + "”.");
+    }
+    EXPECT_EQ(ContentOf(list), (Lines{"a", "b"}));
+  }
+}
+
+TEST_F(StringListFile, SaveKeepsTheOldFilesPermissionsAndGivesANewOneTheUsualOnes) {
+  const std::string old = PathOf("stary.txt");
+  WriteBytes(old, "dawna treść, dłuższa niż nowa\r\n");
+  chmod(old.c_str(), 0640);
+  TStringList list;
+  list.Add("nowa");
+
+  list.SaveToFile(old);
+  struct stat status {};
+  ASSERT_EQ(stat(old.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadBytes(old), "nowa\r\n");
+
+  const mode_t previousMask = umask(027);
+  const std::string created = PathOf("nowy.txt");
+  list.SaveToFile(created);
+  umask(previousMask);
+  ASSERT_EQ(stat(created.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadBytes(created), "nowa\r\n");
+
+  EXPECT_EQ(FolderContent(), (std::vector<std::string>{"nowy.txt", "stary.txt"}));
+}
+
+TEST_F(StringListFile, SaveThatCannotCreateItsFileNamesItAndLeavesNothing) {
+  fs::create_directories(folder_ / "katalog");
+  WriteBytes(PathOf("katalog/w.txt"), "x");
+  struct Case {
+    const char* name;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"folder that does not exist", PathOf("brak/plik.txt")},
+      // Works as root too, where permissions would not stop the write.
+      {"target that is a folder", PathOf("katalog")},
+  };
+  TStringList list;
+  list.Add("a");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      list.SaveToFile(c.path);
+      ADD_FAILURE() << "no error";
+    } catch (const EFCreateError& error) {
+      EXPECT_EQ(error.Message(), "Nie można zapisać pliku „" + c.path + "”.");
+    }
+    EXPECT_EQ(FolderContent(), std::vector<std::string>{"katalog"});
+    EXPECT_EQ(ReadBytes(PathOf("katalog/w.txt")), "x");
+  }
+}
+
+// A file-size limit makes the write come up short as a full disk would, even for root.
+TEST_F(StringListFile, SaveThatComesUpShortKeepsTheOldFileWhole) {
+  const std::string path = PathOf("plik.txt");
+  WriteBytes(path, "stary\r\n");
+  TStringList list;
+  for (int index = 0; index < 100; ++index) {
+    list.Add("wiersz dłuższy niż limit");
+  }
+
+  rlimit previous{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+  const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = previous;
+  limited.rlim_cur = 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  try {
+    list.SaveToFile(path);
+    ADD_FAILURE() << "no error";
+  } catch (const EFCreateError& error) {
+    EXPECT_EQ(error.Message(), "Nie można zapisać pliku „" + path + "”.");
+  }
+  setrlimit(RLIMIT_FSIZE, &previous);
+  signal(SIGXFSZ, previousHandler);
+
+  EXPECT_EQ(ReadBytes(path), "stary\r\n");
+  EXPECT_EQ(FolderContent(), std::vector<std::string>{"plik.txt"});
+}
+
+}  // namespace
