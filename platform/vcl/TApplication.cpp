@@ -1,0 +1,160 @@
+#include "TApplication.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "ControlWidget.h"
+#include "Dialogs.h"
+#include "Exceptions.h"
+#include "QtText.h"
+
+// The toolkit's application object, when this one started it.
+struct TApplication::Toolkit {
+  int argc = 1;
+  char name[7] = "kafran";
+  char* argv[2] = {name, nullptr};
+  std::unique_ptr<QApplication> application;
+};
+
+namespace {
+TApplication theApplication(nullptr);
+
+// The toolkit's message box of the flags, with the buttons captioned as the rest of the
+// program is.
+int ShowQtMessageBox(const std::string& text, const std::string& caption, int flags,
+                     QWidget* parent) {
+  QMessageBox box(parent);
+  box.setWindowTitle(ToQString(caption));
+  box.setText(ToQString(text));
+  switch (flags & 0xF0) {
+    case MB_ICONERROR:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case MB_ICONQUESTION:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case MB_ICONWARNING:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case MB_ICONINFORMATION:
+      box.setIcon(QMessageBox::Information);
+      break;
+    default:
+      break;
+  }
+  struct Choice {
+    QMessageBox::StandardButton button;
+    const char* caption;
+    int answer;
+  };
+  static constexpr Choice kOk{QMessageBox::Ok, "OK", IDOK};
+  static constexpr Choice kCancel{QMessageBox::Cancel, "Anuluj", IDCANCEL};
+  static constexpr Choice kYes{QMessageBox::Yes, "&Tak", IDYES};
+  static constexpr Choice kNo{QMessageBox::No, "&Nie", IDNO};
+  std::vector<Choice> choices;
+  switch (flags & 0x0F) {
+    case MB_OKCANCEL:
+      choices = {kOk, kCancel};
+      break;
+    case MB_YESNOCANCEL:
+      choices = {kYes, kNo, kCancel};
+      break;
+    case MB_YESNO:
+      choices = {kYes, kNo};
+      break;
+    default:
+      choices = {kOk};
+      break;
+  }
+  QMessageBox::StandardButtons buttons;
+  for (const Choice& choice : choices) {
+    buttons |= choice.button;
+  }
+  box.setStandardButtons(buttons);
+  for (const Choice& choice : choices) {
+    box.button(choice.button)->setText(QString::fromUtf8(choice.caption));
+  }
+  const auto chosen = static_cast<QMessageBox::StandardButton>(box.exec());
+  for (const Choice& choice : choices) {
+    if (choice.button == chosen) {
+      return choice.answer;
+    }
+  }
+  // A box closed without a choice answers as its Cancel or No button would.
+  return choices.size() == 1 ? IDOK : choices.back().answer;
+}
+}  // namespace
+
+TApplication* Application = &theApplication;
+
+TApplication::TApplication(TComponent* owner)
+    : TComponent(owner), toolkit_(std::make_unique<Toolkit>()) {}
+
+TApplication::~TApplication() {
+  DestroyForms();
+}
+
+void TApplication::Initialize() {
+  if (QCoreApplication::instance() == nullptr) {
+    toolkit_->application = std::make_unique<QApplication>(toolkit_->argc, toolkit_->argv);
+  }
+}
+
+void TApplication::Run() {
+  if (mainForm_ != nullptr) {
+    mainForm_->Show();
+    QApplication::exec();
+  }
+  DestroyForms();
+  toolkit_->application.reset();
+}
+
+void TApplication::DispatchEvent(const std::function<void()>& handler) {
+  if (!handler) {
+    return;
+  }
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    ShowException(error);
+  } catch (...) {
+    ShowException(Exception("Nieznany błąd."));
+  }
+}
+
+void TApplication::ShowException(const std::exception& error) {
+  MessageBox(error.what(), title_, MB_OK | MB_ICONERROR);
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, int flags) {
+  if (messageBoxSeam_) {
+    return messageBoxSeam_(MessageBoxCall{text, caption, flags});
+  }
+  // The box belongs to the window in front, so that it stays above a form that is always
+  // on top.
+  QWidget* parent = QApplication::activeWindow();
+  if (parent == nullptr && mainForm_ != nullptr && mainForm_->Visible()) {
+    parent = mainForm_->Widget().widget;
+  }
+  return ShowQtMessageBox(text, caption, flags, parent);
+}
+
+void TApplication::FormCreated(TForm& form) {
+  if (mainForm_ == nullptr) {
+    mainForm_ = &form;
+  }
+  form.DoCreate();
+}
+
+void TApplication::FormDestroyed(TForm& form) {
+  if (mainForm_ == &form) {
+    mainForm_ = nullptr;
+  }
+}
+
+void TApplication::DestroyForms() {
+  while (ComponentCount() > 0) {
+    delete Component(ComponentCount() - 1);
+  }
+}

@@ -1,0 +1,23 @@
+#include "TComboBoxStrings.h"
+
+#include "Exceptions.h"
+#include "SysUtils.h"
+#include "TComboBox.h"
+
+const std::string& TComboBoxStrings::Strings(int index) const {
+  if (index < 0 || index >= Count()) {
+    throw EStringListError("Indeks listy poza zakresem (" + IntToStr(index) + ").");
+  }
+  return strings_[static_cast<std::size_t>(index)];
+}
+
+int TComboBoxStrings::Add(std::string text) {
+  strings_.push_back(std::move(text));
+  comboBox_.ItemAdded(strings_.back());
+  return Count() - 1;
+}
+
+void TComboBoxStrings::Clear() {
+  strings_.clear();
+  comboBox_.ItemsCleared();
+}

@@ -1,0 +1,180 @@
+#include "TForm.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFont>
+#include <QScreen>
+#include <QStringList>
+#include <QWidget>
+#include <algorithm>
+
+#include "ControlWidget.h"
+#include "QtText.h"
+#include "TApplication.h"
+
+// Hears a form's window being shown, moved, resized and closed.
+class FormWatcher : public QObject {
+ public:
+  explicit FormWatcher(TForm& form) : form_(form) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::Move:
+      case QEvent::Resize:
+        form_.FrameChanged();
+        break;
+      case QEvent::Close:
+        if (Application->MainForm() == &form_) {
+          QCoreApplication::quit();
+        }
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  TForm& form_;
+};
+
+TForm::TForm(TComponent* owner) : TWinControl(owner, std::make_unique<ControlWidget>(new QWidget)) {
+  Widget().watchers.push_back(std::make_unique<FormWatcher>(*this));
+}
+
+TForm::~TForm() {
+  Widget().watchers.clear();
+  Application->FormDestroyed(*this);
+}
+
+void TForm::SetCaption(std::string caption) {
+  caption_ = std::move(caption);
+  Widget().widget->setWindowTitle(ToQString(caption_));
+}
+
+void TForm::SetFormStyle(TFormStyle formStyle) {
+  formStyle_ = formStyle;
+  Widget().widget->setWindowFlag(Qt::WindowStaysOnTopHint, formStyle_ == fsStayOnTop);
+}
+
+void TForm::SetFont(const TFont& font) {
+  // The typefaces of the same build and width as the class library's own, in order of
+  // likeness, before whatever sans serif the system has.
+  QFont qtFont;
+  qtFont.setFamilies({ToQString(font.Name), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arial"), QStringLiteral("Nimbus Sans")});
+  qtFont.setStyleHint(QFont::SansSerif);
+  qtFont.setPixelSize(std::max(font.Height, 1));
+  Widget().widget->setFont(qtFont);
+}
+
+void TForm::Show() {
+  if (position_ == poDesktopCenter) {
+    CentreOnDesktop();
+  }
+  UpdateTabChain();
+  Widget().widget->show();
+}
+
+void TForm::Close() {
+  Widget().widget->close();
+}
+
+bool TForm::Visible() const {
+  return Widget().widget->isVisible();
+}
+
+TWinControl* TForm::ActiveControl() const {
+  const QWidget* focus = QApplication::focusWidget();
+  if (focus == nullptr || focus->window() != Widget().widget) {
+    return nullptr;
+  }
+  // The list runs from parents to the controls inside them, so the last match is the
+  // innermost control around the focused widget.
+  std::vector<TWinControl*> controls;
+  GetTabOrderList(controls);
+  TWinControl* active = nullptr;
+  for (TWinControl* control : controls) {
+    const QWidget* widget = control->Widget().widget;
+    if (widget == focus || widget->isAncestorOf(focus)) {
+      active = control;
+    }
+  }
+  return active;
+}
+
+void TForm::DoCreate() {
+  Application->DispatchEvent(OnCreate);
+}
+
+void TForm::DoDestroy() {
+  if (!destroyed_) {
+    destroyed_ = true;
+    Application->DispatchEvent(OnDestroy);
+  }
+}
+
+TRect TForm::ReadBounds() const {
+  const QRect client = Widget().widget->geometry();
+  return {client.x() - frame_.Left, client.y() - frame_.Top,
+          client.x() + client.width() + frame_.Right, client.y() + client.height() + frame_.Bottom};
+}
+
+void TForm::WriteBounds(const TRect& bounds) {
+  Widget().widget->setGeometry(bounds.Left + frame_.Left, bounds.Top + frame_.Top,
+                               std::max(bounds.Width() - frame_.Left - frame_.Right, 0),
+                               std::max(bounds.Height() - frame_.Top - frame_.Bottom, 0));
+}
+
+void TForm::FrameChanged() {
+  QWidget* window = Widget().widget;
+  if (!window->isVisible()) {
+    return;
+  }
+  const QRect outer = window->frameGeometry();
+  const QRect client = window->geometry();
+  const TRect frame{client.x() - outer.x(), client.y() - outer.y(),
+                    outer.x() + outer.width() - client.x() - client.width(),
+                    outer.y() + outer.height() - client.y() - client.height()};
+  if (frame == frame_) {
+    return;
+  }
+  // The window keeps its outer size: the client area gives up what the new frame takes.
+  const TRect bounds = ReadBounds();
+  frame_ = frame;
+  SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+  if (position_ == poDesktopCenter) {
+    CentreOnDesktop();
+  }
+}
+
+void TForm::CentreOnDesktop() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) {
+    return;
+  }
+  const QRect desktop = screen->virtualGeometry();
+  const int width = Width();
+  const int height = Height();
+  const int left = desktop.x() + (desktop.width() - width) / 2;
+  const int top = desktop.y() + (desktop.height() - height) / 2;
+  SetBounds(left, top, width, height);
+}
+
+void TForm::UpdateTabChain() {
+  std::vector<TWinControl*> controls;
+  GetTabOrderList(controls);
+  QWidget* previous = nullptr;
+  for (TWinControl* control : controls) {
+    if (!control->TabStop()) {
+      continue;
+    }
+    QWidget* widget = control->Widget().widget;
+    if (previous != nullptr) {
+      QWidget::setTabOrder(previous, widget);
+    }
+    previous = widget;
+  }
+}

@@ -1,0 +1,36 @@
+#include "TListItems.h"
+
+#include <algorithm>
+
+#include "Exceptions.h"
+#include "SysUtils.h"
+#include "TListView.h"
+
+TListItem* TListItems::Item(int index) const {
+  if (index < 0 || index >= Count()) {
+    throw EStringListError("Indeks wiersza poza zakresem (" + IntToStr(index) + ").");
+  }
+  return items_[static_cast<std::size_t>(index)].get();
+}
+
+TListItem* TListItems::Add() {
+  if (allocBy_ > 0 && items_.size() == items_.capacity()) {
+    items_.reserve(items_.capacity() + static_cast<std::size_t>(allocBy_));
+  }
+  items_.push_back(std::make_unique<TListItem>(*this, Count()));
+  listView_.ItemAdded();
+  return items_.back().get();
+}
+
+void TListItems::Clear() {
+  items_.clear();
+  listView_.ItemsCleared();
+}
+
+void TListItems::SetAllocBy(int allocBy) {
+  allocBy_ = std::max(allocBy, 0);
+}
+
+void TListItems::ItemChanged(const TListItem& item) {
+  listView_.ItemChanged(item);
+}

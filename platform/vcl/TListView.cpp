@@ -1,0 +1,128 @@
+#include "TListView.h"
+
+#include <QHeaderView>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+#include "ControlWidget.h"
+#include "QtText.h"
+
+namespace {
+Qt::Alignment ToQtAlignment(TAlignment alignment) {
+  switch (alignment) {
+    case taRightJustify:
+      return Qt::AlignRight | Qt::AlignVCenter;
+    case taCenter:
+      return Qt::AlignHCenter | Qt::AlignVCenter;
+    case taLeftJustify:
+      break;
+  }
+  return Qt::AlignLeft | Qt::AlignVCenter;
+}
+}  // namespace
+
+TListView::TListView(TComponent* owner)
+    : TWinControl(owner, std::make_unique<ControlWidget>(new QTreeWidget)),
+      columns_(*this),
+      items_(*this) {
+  auto* tree = Widget().As<QTreeWidget>();
+  tree->setRootIsDecorated(false);
+  tree->setItemsExpandable(false);
+  tree->setUniformRowHeights(true);
+  tree->setSelectionMode(QAbstractItemView::SingleSelection);
+  tree->setColumnCount(0);
+  tree->header()->setStretchLastSection(false);
+  tree->header()->setSectionsMovable(false);
+  QObject::connect(tree, &QTreeWidget::itemChanged, [this, tree](QTreeWidgetItem* row, int column) {
+    if (column == 0) {
+      CaptionEdited(tree->indexOfTopLevelItem(row));
+    }
+  });
+  SetRowSelect(false);
+  SetReadOnly(false);
+  SetColumnClick(true);
+}
+
+void TListView::SetRowSelect(bool rowSelect) {
+  rowSelect_ = rowSelect;
+  auto* tree = Widget().As<QTreeWidget>();
+  tree->setSelectionBehavior(rowSelect_ ? QAbstractItemView::SelectRows
+                                        : QAbstractItemView::SelectItems);
+  tree->setAllColumnsShowFocus(rowSelect_);
+}
+
+void TListView::SetReadOnly(bool readOnly) {
+  readOnly_ = readOnly;
+  auto* tree = Widget().As<QTreeWidget>();
+  tree->setEditTriggers(readOnly_ ? QAbstractItemView::NoEditTriggers
+                                  : QAbstractItemView::SelectedClicked |
+                                        QAbstractItemView::EditKeyPressed);
+  const QSignalBlocker blocker(tree);
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* row = tree->topLevelItem(i);
+    row->setFlags(readOnly_ ? row->flags() & ~Qt::ItemIsEditable
+                            : row->flags() | Qt::ItemIsEditable);
+  }
+}
+
+void TListView::SetColumnClick(bool columnClick) {
+  columnClick_ = columnClick;
+  Widget().As<QTreeWidget>()->header()->setSectionsClickable(columnClick_);
+}
+
+void TListView::ColumnsChanged() {
+  auto* tree = Widget().As<QTreeWidget>();
+  const int count = columns_.Count();
+  tree->setColumnCount(count);
+  QTreeWidgetItem* header = tree->headerItem();
+  for (int column = 0; column < count; ++column) {
+    const TListColumn& listColumn = *columns_.Items(column);
+    header->setText(column, ToQString(listColumn.Caption()));
+    header->setTextAlignment(column, ToQtAlignment(listColumn.Alignment()));
+    tree->setColumnWidth(column, listColumn.Width());
+  }
+  for (int i = 0; i < items_.Count(); ++i) {
+    ItemChanged(*items_.Item(i));
+  }
+}
+
+void TListView::ItemAdded() {
+  auto* tree = Widget().As<QTreeWidget>();
+  const QSignalBlocker blocker(tree);
+  auto* row = new QTreeWidgetItem(tree);
+  if (!readOnly_) {
+    row->setFlags(row->flags() | Qt::ItemIsEditable);
+  }
+}
+
+void TListView::ItemChanged(const TListItem& item) {
+  auto* tree = Widget().As<QTreeWidget>();
+  QTreeWidgetItem* row = tree->topLevelItem(item.Index());
+  if (row == nullptr) {
+    return;
+  }
+  const QSignalBlocker blocker(tree);
+  for (int column = 0; column < columns_.Count(); ++column) {
+    const int subItem = column - 1;
+    const std::string* text = column == 0 ? &item.Caption()
+                              : subItem < item.SubItems().Count()
+                                  ? &item.SubItems().Strings(subItem)
+                                  : nullptr;
+    row->setText(column, text == nullptr ? QString() : ToQString(*text));
+    row->setTextAlignment(column, ToQtAlignment(columns_.Items(column)->Alignment()));
+  }
+}
+
+void TListView::ItemsCleared() {
+  auto* tree = Widget().As<QTreeWidget>();
+  const QSignalBlocker blocker(tree);
+  tree->clear();
+}
+
+void TListView::CaptionEdited(int index) {
+  if (index < 0 || index >= items_.Count()) {
+    return;
+  }
+  TListItem& item = *items_.Item(index);
+  item.caption_ = FromQString(Widget().As<QTreeWidget>()->topLevelItem(index)->text(0));
+}

@@ -1,0 +1,74 @@
+#include "TPageControl.h"
+
+#include <QTabWidget>
+
+#include "ControlWidget.h"
+#include "Exceptions.h"
+#include "QtText.h"
+#include "SysUtils.h"
+#include "TTabSheet.h"
+
+TPageControl::TPageControl(TComponent* owner)
+    : TWinControl(owner, std::make_unique<ControlWidget>(new QTabWidget)) {}
+
+int TPageControl::PageCount() const {
+  return Widget().As<QTabWidget>()->count();
+}
+
+TTabSheet* TPageControl::Pages(int index) const {
+  const QWidget* page = Widget().As<QTabWidget>()->widget(index);
+  if (page != nullptr) {
+    for (int i = 0; i < ControlCount(); ++i) {
+      if (Controls(i)->Widget().widget == page) {
+        return dynamic_cast<TTabSheet*>(Controls(i));
+      }
+    }
+  }
+  throw EStringListError("Indeks strony poza zakresem (" + IntToStr(index) + ").");
+}
+
+TTabSheet* TPageControl::ActivePage() const {
+  const int index = ActivePageIndex();
+  return index < 0 ? nullptr : Pages(index);
+}
+
+void TPageControl::SetActivePage(TTabSheet* page) {
+  if (page != nullptr && page->Parent() == this) {
+    Widget().As<QTabWidget>()->setCurrentWidget(page->Widget().widget);
+  }
+}
+
+int TPageControl::ActivePageIndex() const {
+  return Widget().As<QTabWidget>()->currentIndex();
+}
+
+void TPageControl::SetActivePageIndex(int index) {
+  SetActivePage(Pages(index));
+}
+
+void TPageControl::InsertWidget(TControl& control) {
+  if (auto* page = dynamic_cast<TTabSheet*>(&control)) {
+    Widget().As<QTabWidget>()->addTab(page->Widget().widget, ToQString(page->Caption()));
+  } else {
+    TWinControl::InsertWidget(control);
+  }
+}
+
+void TPageControl::RemoveWidget(TControl& control) {
+  auto* tabs = Widget().As<QTabWidget>();
+  const int index = tabs->indexOf(control.Widget().widget);
+  if (index >= 0) {
+    tabs->removeTab(index);
+  }
+  TWinControl::RemoveWidget(control);
+}
+
+void TPageControl::PageResized(TTabSheet& page) {
+  const TRect bounds = page.BoundsRect();
+  for (int i = 0; i < ControlCount(); ++i) {
+    TControl* other = Controls(i);
+    if (other != &page && !(other->BoundsRect() == bounds)) {
+      other->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+    }
+  }
+}

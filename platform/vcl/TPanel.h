@@ -1,0 +1,18 @@
+#pragma once
+
+#include "TWinControl.h"
+
+// The edge a panel draws around itself: none, or raised.
+enum TBevelCut { bvNone, bvRaised };
+
+// A plain area that holds other controls, with a raised edge unless told otherwise.
+class TPanel : public TWinControl {
+ public:
+  explicit TPanel(TComponent* owner);
+
+  TBevelCut BevelOuter() const { return bevelOuter_; }
+  void SetBevelOuter(TBevelCut bevelOuter);
+
+ private:
+  TBevelCut bevelOuter_ = bvRaised;
+};

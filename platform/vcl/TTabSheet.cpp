@@ -1,0 +1,33 @@
+#include "TTabSheet.h"
+
+#include <QTabWidget>
+
+#include "ControlWidget.h"
+#include "QtText.h"
+#include "TPageControl.h"
+
+TTabSheet::TTabSheet(TComponent* owner)
+    : TWinControl(owner, std::make_unique<ControlWidget>(new QWidget)) {}
+
+TPageControl* TTabSheet::PageControl() const {
+  return dynamic_cast<TPageControl*>(Parent());
+}
+
+void TTabSheet::SetPageControl(TPageControl* pageControl) {
+  SetParent(pageControl);
+}
+
+void TTabSheet::SetCaption(std::string caption) {
+  caption_ = std::move(caption);
+  if (TPageControl* pageControl = PageControl()) {
+    auto* tabs = pageControl->Widget().As<QTabWidget>();
+    tabs->setTabText(tabs->indexOf(Widget().widget), ToQString(caption_));
+  }
+}
+
+void TTabSheet::WidgetResized() {
+  Realign();
+  if (TPageControl* pageControl = PageControl()) {
+    pageControl->PageResized(*this);
+  }
+}
