@@ -1,0 +1,420 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Exceptions.h"
+#include "Konfiguracja.h"
+#include "TStringList.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Linie = std::vector<std::string>;
+
+void Wypelnij(TStringList& lista, const Linie& linie) {
+  for (const std::string& linia : linie) {
+    lista.Add(linia);
+  }
+}
+
+Linie ZawartoscListy(const TStringList& lista) {
+  Linie linie;
+  for (int indeks = 0; indeks < lista.Count(); ++indeks) {
+    linie.push_back(lista.Strings(indeks));
+  }
+  return linie;
+}
+
+// The bytes of a file holding the lines: each followed by CR LF.
+std::string Bajty(const Linie& linie) {
+  std::string bajty;
+  for (const std::string& linia : linie) {
+    bajty += linia + "\r\n";
+  }
+  return bajty;
+}
+
+// The kind and message of the error the action raises, or nothing.
+template <typename Akcja>
+std::string Blad(const Akcja& akcja) {
+  try {
+    akcja();
+  } catch (const EConvertError& blad) {
+    return "EConvertError: " + blad.Message();
+  } catch (const EStringListError& blad) {
+    return "EStringListError: " + blad.Message();
+  } catch (const ERangeError& blad) {
+    return "ERangeError: " + blad.Message();
+  } catch (const EIntOverflow& blad) {
+    return "EIntOverflow: " + blad.Message();
+  }
+  return "";
+}
+
+// The names the walk hands on, then the error it stopped with, if any.
+Linie NazwyIBlad(const TStringList& lista) {
+  Linie nazwy;
+  const std::string blad = Blad(
+      [&] { Konfiguracja::PodajNazwy(lista, [&](const std::string& n) { nazwy.push_back(n); }); });
+  if (!blad.empty()) {
+    nazwy.push_back(blad);
+  }
+  return nazwy;
+}
+
+std::string Znajdz(const TStringList& lista, const std::string& nazwa) {
+  std::string wynik = "brak";
+  const std::string blad = Blad([&] {
+    if (const auto pozycja = Konfiguracja::ZnajdzZestaw(lista, nazwa)) {
+      wynik = std::to_string(*pozycja);
+    }
+  });
+  return blad.empty() ? wynik : blad;
+}
+
+std::string Czytaj(const TStringList& lista, int pozycja) {
+  std::string wynik;
+  const std::string blad = Blad([&] {
+    wynik = std::to_string(Konfiguracja::CzytajOkienka(lista, pozycja).size()) + " okienek";
+  });
+  return blad.empty() ? wynik : blad;
+}
+
+const Linie dwaZestawy = {
+    // "Dom" holds the texts "Praca" and "0" in its records.
+    "Dom", "2", "Praca", "0", "0", "800", "600", "http://example.com/", "-8", "-8", "1936", "1056",
+    // A name like a number, with no windows.
+    "0", "0",
+    // A name equal to an address of another set.
+    "Praca", "1", "about:blank", "10", "20", "300", "400"};
+
+TEST(Konfiguracja, PrzechodziPoNaglowkachZestawow) {
+  struct Szukanie {
+    const char* nazwa;
+    std::string wynik;
+  };
+  struct Odczyt {
+    int pozycja;
+    std::string wynik;
+  };
+  const struct {
+    const char* opis;
+    Linie linie;
+    Linie nazwy;
+    std::vector<Szukanie> szukania;
+    std::vector<Odczyt> odczyty;
+  } przypadki[] = {
+      {"brak zestawów", {}, {}, {{"", "brak"}}, {}},
+      {"nazwy jak liczba i adres znajdowane po nagłówku",
+       dwaZestawy,
+       {"Dom", "0", "Praca"},
+       {{"Praca", "14"}, {"0", "12"}, {"about:blank", "brak"}, {"800", "brak"}},
+       {{0, "2 okienek"}, {12, "0 okienek"}, {14, "1 okienek"}}},
+      {"nazwy różne wielkością liter to dwa zestawy",
+       {"praca", "0", "Praca", "0"},
+       {"praca", "Praca"},
+       {{"Praca", "2"}, {"praca", "0"}, {"PRACA", "brak"}, {"Praca ", "brak"}},
+       {}},
+      {"pusta nazwa", {"", "0", "a", "0"}, {"", "a"}, {{"", "0"}, {"a", "2"}}, {}},
+      {"plik urwany po nazwie",
+       {"a", "0", "b"},
+       {"a", "b", "EStringListError: Indeks listy poza zakresem (3)."},
+       {{"a", "0"}, {"b", "2"}, {"c", "EStringListError: Indeks listy poza zakresem (3)."}},
+       {{2, "EStringListError: Indeks listy poza zakresem (3)."}}},
+      {"ostatniemu zestawowi brak wierszy okienek",
+       {"a", "0", "b", "2", "x", "1", "2", "3", "4", "y"},
+       {"a", "b"},
+       {{"b", "2"}, {"c", "brak"}},
+       {{0, "0 okienek"}, {2, "EStringListError: Indeks listy poza zakresem (13)."}}},
+      {"liczba okien nie jest liczbą",
+       {"a", "x1", "b", "0"},
+       {"a", "EConvertError: „x1” nie jest poprawną liczbą całkowitą."},
+       {{"a", "0"}, {"b", "EConvertError: „x1” nie jest poprawną liczbą całkowitą."}},
+       {{0, "EConvertError: „x1” nie jest poprawną liczbą całkowitą."}}},
+      {"liczba okien ze znakiem plus",
+       {"a", "+0"},
+       {"a", "EConvertError: „+0” nie jest poprawną liczbą całkowitą."},
+       {},
+       {}},
+      // Walked as written, -1 would step back to the name "a" and loop for ever.
+      {"ujemna liczba okien",
+       {"a", "0", "b", "-1", "c", "0"},
+       {"a", "b", "ERangeError: Liczba okien „-1” w wierszu 4 jest ujemna."},
+       {{"c", "ERangeError: Liczba okien „-1” w wierszu 4 jest ujemna."}},
+       {{2, "ERangeError: Liczba okien „-1” w wierszu 4 jest ujemna."}}},
+      {"liczba okien, której pięciokrotność się nie mieści",
+       {"a", "2147483647"},
+       {"a", "EIntOverflow: Wynik działania 2147483647 * 5 nie mieści się w liczbie całkowitej."},
+       {},
+       {{0, "EIntOverflow: Wynik działania 2147483647 * 5 nie mieści się w liczbie całkowitej."}}},
+      {"największa liczba okien, za którą pozycja jeszcze się mieści",
+       {"a", "429496729"},
+       {"a"},
+       {{"b", "brak"}},
+       {{0, "EStringListError: Indeks listy poza zakresem (2147483646)."}}},
+      {"pozycja następnego zestawu się nie mieści",
+       {"a", "0", "b", "429496729"},
+       {"a", "b",
+        "EIntOverflow: Wynik działania 4 + 2147483645 nie mieści się w liczbie całkowitej."},
+       {{"c", "EIntOverflow: Wynik działania 4 + 2147483645 nie mieści się w liczbie całkowitej."}},
+       {}},
+  };
+  for (const auto& przypadek : przypadki) {
+    SCOPED_TRACE(przypadek.opis);
+    TStringList lista;
+    Wypelnij(lista, przypadek.linie);
+
+    EXPECT_EQ(NazwyIBlad(lista), przypadek.nazwy);
+    for (const Szukanie& szukanie : przypadek.szukania) {
+      SCOPED_TRACE(szukanie.nazwa);
+      EXPECT_EQ(Znajdz(lista, szukanie.nazwa), szukanie.wynik);
+    }
+    for (const Odczyt& odczyt : przypadek.odczyty) {
+      SCOPED_TRACE(odczyt.pozycja);
+      EXPECT_EQ(Czytaj(lista, odczyt.pozycja), odczyt.wynik);
+    }
+    EXPECT_EQ(ZawartoscListy(lista), przypadek.linie);
+  }
+}
+
+TEST(Konfiguracja, CzytaOkienkaWKolejnosciPliku) {
+  TStringList lista;
+  Wypelnij(lista, dwaZestawy);
+  const std::vector<TOkienko> oczekiwane = {{"Praca", "0", "0", "800", "600"},
+                                            {"http://example.com/", "-8", "-8", "1936", "1056"}};
+  EXPECT_EQ(Konfiguracja::CzytajOkienka(lista, 0), oczekiwane);
+}
+
+TEST(Konfiguracja, ZmianaUszkodzonejListyNieUsuwaNiczego) {
+  // Each file starts with a whole set named "a", so a save walking and removing as it
+  // goes would already have dropped it when the damage stops the walk.
+  const struct {
+    const char* opis;
+    Linie linie;
+    std::string blad;
+  } przypadki[] = {
+      {"liczba okien nie jest liczbą",
+       {"a", "0", "b", "x"},
+       "EConvertError: „x” nie jest poprawną liczbą całkowitą."},
+      {"plik urwany po nazwie",
+       {"a", "0", "b"},
+       "EStringListError: Indeks listy poza zakresem (3)."},
+      {"ostatni zestaw urwany",
+       {"a", "0", "b", "1", "x", "1"},
+       "EStringListError: Indeks listy poza zakresem (8)."},
+      {"ujemna liczba okien",
+       {"a", "0", "b", "-2", "c", "0"},
+       "ERangeError: Liczba okien „-2” w wierszu 4 jest ujemna."},
+      {"pozycja następnego zestawu się nie mieści",
+       {"a", "0", "b", "429496729"},
+       "EIntOverflow: Wynik działania 4 + 2147483645 nie mieści się w liczbie całkowitej."},
+  };
+  for (const auto& przypadek : przypadki) {
+    SCOPED_TRACE(przypadek.opis);
+    TStringList lista;
+    Wypelnij(lista, przypadek.linie);
+
+    EXPECT_EQ(Blad([&] { Konfiguracja::ZapiszZestaw(lista, "a", {}); }), przypadek.blad);
+    EXPECT_EQ(Blad([&] { Konfiguracja::ZapiszZestaw(lista, "nowy", {}); }), przypadek.blad);
+    EXPECT_EQ(Blad([&] { Konfiguracja::UsunZestaw(lista, 0); }), przypadek.blad);
+    EXPECT_EQ(ZawartoscListy(lista), przypadek.linie);
+  }
+}
+
+TEST(Konfiguracja, ZapisOdrzucaTekstZKoncemWierszaLubNul) {
+  const struct {
+    const char* opis;
+    std::string nazwa;
+    TOkienko okienko;
+    std::string tekst;
+  } przypadki[] = {
+      {"LF w nazwie", "a\nb", {"about:blank", "0", "0", "1", "1"}, "a\nb"},
+      {"CR w adresie", "a", {"http://x/\ry", "0", "0", "1", "1"}, "http://x/\ry"},
+      {"NUL w liczbie",
+       "a",
+       {"about:blank", "0", std::string("1\0", 2), "1", "1"},
+       std::string("1\0", 2)},
+  };
+  for (const auto& przypadek : przypadki) {
+    SCOPED_TRACE(przypadek.opis);
+    TStringList lista;
+    Wypelnij(lista, {"a", "0"});
+    EXPECT_EQ(
+        Blad([&] { Konfiguracja::ZapiszZestaw(lista, przypadek.nazwa, {przypadek.okienko}); }),
+        "EConvertError: Tekst „" + przypadek.tekst +
+            "” zawiera znak końca wiersza lub znak NUL, więc nie może być zapisany.");
+    EXPECT_EQ(ZawartoscListy(lista), (Linie{"a", "0"}));
+  }
+}
+
+TEST(Konfiguracja, UsuniecieOdrzucaPozycjeSpozaNaglowkow) {
+  TStringList lista;
+  Wypelnij(lista, dwaZestawy);
+  for (const int pozycja : {-1, 2, 13, 21}) {
+    SCOPED_TRACE(pozycja);
+    EXPECT_EQ(
+        Blad([&] { Konfiguracja::UsunZestaw(lista, pozycja); }),
+        "EStringListError: Pozycja " + std::to_string(pozycja) + " nie jest początkiem zestawu.");
+  }
+  EXPECT_EQ(ZawartoscListy(lista), dwaZestawy);
+}
+
+TEST(Konfiguracja, PlikToSciezkaProgramuZRozszerzeniemTxt) {
+  EXPECT_EQ(Konfiguracja::NazwaPliku(),
+            fs::read_symlink("/proc/self/exe").replace_extension(".txt").string());
+}
+
+class KonfiguracjaWPliku : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("kafran-konfiguracja-" + std::to_string(std::random_device()()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    plik_ = (folder_ / "kafran.txt").string();
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  void ZapiszBajty(const std::string& bajty) const {
+    std::ofstream(plik_, std::ios::binary) << bajty;
+  }
+
+  std::string CzytajBajty() const {
+    std::ifstream plik(plik_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(plik), {});
+  }
+
+  Linie ZawartoscFolderu() const {
+    Linie nazwy;
+    for (const auto& wpis : fs::directory_iterator(folder_)) {
+      nazwy.push_back(wpis.path().filename().string());
+    }
+    std::sort(nazwy.begin(), nazwy.end());
+    return nazwy;
+  }
+
+  fs::path folder_;
+  std::string plik_;
+};
+
+TEST_F(KonfiguracjaWPliku, BezPlikuNieMaZestawowAPierwszyZapisGoTworzy) {
+  TStringList lista;
+  Konfiguracja::Wczytaj(lista, plik_);
+  EXPECT_EQ(NazwyIBlad(lista), Linie{});
+
+  Konfiguracja::ZapiszZestaw(lista, "Praca",
+                             {{"http://example.com/", "-8", "0", "1024", "768"},
+                              {"about:blank", "100", "200", "300", "400"}});
+  Konfiguracja::Zapisz(lista, plik_);
+  EXPECT_EQ(CzytajBajty(), Bajty({"Praca", "2", "http://example.com/", "-8", "0", "1024", "768",
+                                  "about:blank", "100", "200", "300", "400"}));
+}
+
+TEST_F(KonfiguracjaWPliku, ZapisZastepujeZestawyTejNazwyIDopisujeNaKoncu) {
+  const Linie a = {"a", "1", "http://a/", "1", "2", "3", "4"};
+  const Linie b = {"b", "0"};
+  const Linie wielkieB = {"B", "0"};
+  const Linie c = {"c", "1", "b", "-1", "-2", "3", "4"};
+  const auto polacz = [](std::initializer_list<Linie> zestawy) {
+    Linie linie;
+    for (const Linie& zestaw : zestawy) {
+      linie.insert(linie.end(), zestaw.begin(), zestaw.end());
+    }
+    return linie;
+  };
+  const struct {
+    const char* opis;
+    Linie plik;
+    std::string nazwa;
+    std::vector<TOkienko> okienka;
+    Linie oczekiwane;
+  } przypadki[] = {
+      {"nowa nazwa na końcu", polacz({a, b}), "d", {}, polacz({a, b, {"d", "0"}})},
+      {"istniejąca nazwa przenosi się na koniec",
+       polacz({a, b, c}),
+       "b",
+       {{"about:blank", "0", "0", "640", "480"}},
+       polacz({a, c, {"b", "1", "about:blank", "0", "0", "640", "480"}})},
+      {"każdy zestaw tej nazwy znika", polacz({b, a, b, c, b}), "b", {}, polacz({a, c, b})},
+      {"nazwa różna wielkością liter zostaje",
+       polacz({b, wielkieB}),
+       "b",
+       {},
+       polacz({wielkieB, b})},
+      {"pusta nazwa", polacz({a}), "", {}, polacz({a, {"", "0"}})},
+  };
+  for (const auto& przypadek : przypadki) {
+    SCOPED_TRACE(przypadek.opis);
+    ZapiszBajty(Bajty(przypadek.plik));
+    TStringList lista;
+    Konfiguracja::Wczytaj(lista, plik_);
+
+    Konfiguracja::ZapiszZestaw(lista, przypadek.nazwa, przypadek.okienka);
+    Konfiguracja::Zapisz(lista, plik_);
+    EXPECT_EQ(CzytajBajty(), Bajty(przypadek.oczekiwane));
+  }
+}
+
+TEST_F(KonfiguracjaWPliku, UsuniecieZostawiaInneZestawyBajtWBajt) {
+  // Other sets' lines are written back exactly, bytes above 127 and blanks included,
+  // even when the file came with LF line ends and no final one.
+  ZapiszBajty("a\n0\nb\n1\n\xC5\xBC\xC3\xB3\xC5\x82w \n1\n2\n3\n4\nc\n0");
+  TStringList lista;
+  Konfiguracja::Wczytaj(lista, plik_);
+
+  Konfiguracja::UsunZestaw(lista, *Konfiguracja::ZnajdzZestaw(lista, "a"));
+  Konfiguracja::Zapisz(lista, plik_);
+  EXPECT_EQ(CzytajBajty(),
+            "b\r\n1\r\n\xC5\xBC\xC3\xB3\xC5\x82w \r\n1\r\n2\r\n3\r\n4\r\nc\r\n0\r\n");
+
+  Konfiguracja::UsunZestaw(lista, *Konfiguracja::ZnajdzZestaw(lista, "c"));
+  Konfiguracja::Zapisz(lista, plik_);
+  EXPECT_EQ(CzytajBajty(), "b\r\n1\r\n\xC5\xBC\xC3\xB3\xC5\x82w \r\n1\r\n2\r\n3\r\n4\r\n");
+}
+
+TEST_F(KonfiguracjaWPliku, UsuniecieJedynegoZestawuZapisujePustyPlik) {
+  TStringList lista;
+  Konfiguracja::ZapiszZestaw(lista, "jedyny", {{"about:blank", "0", "0", "800", "600"}});
+  Konfiguracja::Zapisz(lista, plik_);
+  Konfiguracja::UsunZestaw(lista, *Konfiguracja::ZnajdzZestaw(lista, "jedyny"));
+  Konfiguracja::Zapisz(lista, plik_);
+  EXPECT_EQ(fs::file_size(plik_), 0u);
+
+  TStringList wczytana;
+  Konfiguracja::Wczytaj(wczytana, plik_);
+  EXPECT_EQ(NazwyIBlad(wczytana), Linie{});
+}
+
+TEST_F(KonfiguracjaWPliku, NieudanyZapisZostawiaZmianeWLiscieIStaryPlik) {
+  ZapiszBajty(Bajty({"a", "0"}));
+  TStringList lista;
+  Konfiguracja::Wczytaj(lista, plik_);
+  Konfiguracja::ZapiszZestaw(lista, "b", {});
+
+  // A target that is a folder cannot be replaced, whoever runs the test.
+  fs::create_directories(folder_ / "katalog.txt");
+  for (const fs::path& cel : {folder_ / "brak" / "kafran.txt", folder_ / "katalog.txt"}) {
+    SCOPED_TRACE(cel);
+    try {
+      Konfiguracja::Zapisz(lista, cel.string());
+      ADD_FAILURE() << "brak błędu";
+    } catch (const EFCreateError& blad) {
+      EXPECT_EQ(blad.Message(), "Nie można zapisać pliku „" + cel.string() + "”.");
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(folder_ / "katalog.txt"));
+  EXPECT_EQ(ZawartoscFolderu(), (Linie{"kafran.txt", "katalog.txt"}));
+  EXPECT_EQ(CzytajBajty(), Bajty({"a", "0"}));
+
+  EXPECT_EQ(ZawartoscListy(lista), (Linie{"a", "0", "b", "0"}));
+  Konfiguracja::Zapisz(lista, plik_);
+  EXPECT_EQ(CzytajBajty(), Bajty({"a", "0", "b", "0"}));
+}
+
+}  // namespace
