@@ -174,6 +174,9 @@ void TForm::UpdateTabChain() {
     QWidget* widget = control->Widget().widget;
     if (previous != nullptr) {
       QWidget::setTabOrder(previous, widget);
+    } else if (Widget().widget->focusWidget() == nullptr) {
+      // The first control in tab order has the focus when the window first becomes active.
+      widget->setFocus();
     }
     previous = widget;
   }
