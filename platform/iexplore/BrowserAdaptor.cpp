@@ -1,0 +1,4 @@
+#include "BrowserAdaptor.h"
+
+BrowserAdaptor::BrowserAdaptor(BrowserWindow* window)
+    : QDBusAbstractAdaptor(window), window_(window) {}

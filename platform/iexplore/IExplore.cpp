@@ -1,0 +1,17 @@
+// The stand-in for Internet Explorer: one window per process, opened at the address
+// given as the first argument (about:blank without one), reachable over the session bus
+// as BUS.md in platform/com describes.
+#include <QApplication>
+#include <QStringList>
+
+#include "BrowserWindow.h"
+#include "BusRegistration.h"
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  const QStringList arguments = QApplication::arguments();
+  BrowserWindow window(arguments.size() > 1 ? arguments.at(1) : QStringLiteral("about:blank"));
+  const BusRegistration registration(&window);
+  window.show();
+  return QApplication::exec();
+}
