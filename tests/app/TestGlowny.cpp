@@ -1,0 +1,378 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Dialogs.h"
+#include "Exceptions.h"
+#include "Glowny.h"
+#include "Konfiguracja.h"
+#include "ListaOkienek.h"
+#include "SysUtils.h"
+#include "TApplication.h"
+#include "TStringList.h"
+#include "Uzytkownik.h"
+
+namespace {
+
+// The file's bytes: each line followed by CR LF.
+std::string Linie(const std::vector<std::string>& linie) {
+  std::string tekst;
+  for (const std::string& linia : linie) {
+    tekst += linia + "\r\n";
+  }
+  return tekst;
+}
+
+// The message of the string list's index error that the operation meets on these lines.
+template <class Operacja>
+std::string BladIndeksu(const std::vector<std::string>& tresc, Operacja operacja) {
+  TStringList linie;
+  for (const std::string& linia : tresc) {
+    linie.Add(linia);
+  }
+  try {
+    operacja(linie);
+  } catch (const EStringListError& blad) {
+    return blad.Message();
+  }
+  return "no index error";
+}
+
+std::string BladListyNazw(const std::vector<std::string>& tresc) {
+  return BladIndeksu(tresc, [](const TStringList& linie) {
+    Konfiguracja::PodajNazwy(linie, [](const std::string&) {});
+  });
+}
+
+// The message of the integer-conversion error for the text.
+std::string BladLiczby(const std::string& tekst) {
+  try {
+    StrToInt(tekst);
+  } catch (const EConvertError& blad) {
+    return blad.Message();
+  }
+  return "no error";
+}
+
+const std::vector<std::string> kDwaZestawy = {"Praca",
+                                              "2",
+                                              "http://example.com/",
+                                              "0",
+                                              "0",
+                                              "800",
+                                              "600",
+                                              "about:blank",
+                                              "-8",
+                                              "-8",
+                                              "1296",
+                                              "1040",
+                                              "Dom",
+                                              "0"};
+
+// The main window over the test program's own configuration file, which each test lays
+// out afresh. Message boxes are answered here and remembered.
+class GlownyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plik_ = Konfiguracja::NazwaPliku();
+    std::filesystem::remove_all(plik_);
+    pytania_.clear();
+    odpowiedz_ = IDYES;
+    Application->SetTitle("Kafran");
+    Application->SetMessageBoxSeam([this](const TApplication::MessageBoxCall& pytanie) {
+      pytania_.push_back(pytanie);
+      return odpowiedz_;
+    });
+  }
+
+  void TearDown() override {
+    delete fGlowny;
+    fGlowny = nullptr;
+    Application->SetMessageBoxSeam(Uzytkownik::NieoczekiwanePytanie);
+    std::filesystem::remove_all(plik_);
+  }
+
+  // Writes the configuration file (none when not given), then opens the window.
+  void Otworz(const std::optional<std::string>& zawartosc) {
+    if (zawartosc) {
+      std::ofstream(plik_, std::ios::binary) << *zawartosc;
+    }
+    Application->CreateForm(&fGlowny);
+    Uzytkownik::Pokaz(*fGlowny);
+  }
+
+  std::string Plik() const {
+    std::ifstream wejscie(plik_, std::ios::binary);
+    return {std::istreambuf_iterator<char>(wejscie), std::istreambuf_iterator<char>()};
+  }
+
+  static std::vector<std::string> Nazwy() {
+    std::vector<std::string> nazwy;
+    for (int i = 0; i < fGlowny->cbWczytane->Items().Count(); ++i) {
+      nazwy.push_back(fGlowny->cbWczytane->Items().Strings(i));
+    }
+    return nazwy;
+  }
+
+  // Checks that exactly one error box was shown, with the message.
+  void OczekujBledu(const std::string& komunikat) {
+    ASSERT_EQ(pytania_.size(), 1u);
+    EXPECT_EQ(pytania_[0].Text, komunikat);
+    EXPECT_EQ(pytania_[0].Caption, "Kafran");
+    EXPECT_EQ(pytania_[0].Flags, MB_OK | MB_ICONERROR);
+    pytania_.clear();
+  }
+
+  // Puts windows into the found list, as a refresh does.
+  static void Znalezione(const std::vector<TOkienko>& okienka) {
+    fGlowny->lvZnalezione->Items().Clear();
+    for (const TOkienko& okienko : okienka) {
+      ListaOkienek::DodajWiersz(*fGlowny->lvZnalezione, okienko);
+    }
+  }
+
+  // Types the name and clicks "Zapisz listę jako:" on the first tab.
+  static void Zapisz(const std::string& nazwa) {
+    fGlowny->PageControl1->SetActivePage(fGlowny->TabSheet1);
+    Uzytkownik::Wpisz(*fGlowny->cbZapiszJako, nazwa);
+    Uzytkownik::Kliknij(*fGlowny->bZapisz);
+  }
+
+  // Chooses the set on the second tab and clicks "Usuń".
+  static void Usun(int indeks) {
+    fGlowny->PageControl1->SetActivePage(fGlowny->TabSheet2);
+    Uzytkownik::Wybierz(*fGlowny->cbWczytane, indeks);
+    Uzytkownik::Kliknij(*fGlowny->bUsun);
+  }
+
+  // The chooser has no choice and the shown set is empty, as after every refill.
+  static void OczekujPustegoWyboru() {
+    EXPECT_EQ(fGlowny->cbWczytane->ItemIndex(), -1);
+    EXPECT_EQ(fGlowny->cbWczytane->Text(), "");
+    EXPECT_EQ(fGlowny->lvWczytane->Items().Count(), 0);
+  }
+
+  std::string plik_;
+  std::vector<TApplication::MessageBoxCall> pytania_;
+  int odpowiedz_ = IDYES;
+};
+
+TEST_F(GlownyTest, StartShowsTheSavedNamesOrTheErrorThatStoppedTheWalk) {
+  struct Przypadek {
+    const char* nazwa;
+    std::optional<std::string> plik;
+    std::vector<std::string> nazwy;
+    std::optional<std::string> blad;
+  };
+  const Przypadek przypadki[] = {
+      {"no file", std::nullopt, {}, std::nullopt},
+      {"empty file", "", {}, std::nullopt},
+      {"two sets", Linie(kDwaZestawy), {"Praca", "Dom"}, std::nullopt},
+      {"a last name without its count is listed, then the index error",
+       Linie({"Dom", "0", "Ostatni"}),
+       {"Dom", "Ostatni"},
+       BladListyNazw({"Dom", "0", "Ostatni"})},
+      {"a count that is no number", Linie({"Dom", "zero"}), {"Dom"}, BladLiczby("zero")},
+  };
+  for (const Przypadek& przypadek : przypadki) {
+    SCOPED_TRACE(przypadek.nazwa);
+    Otworz(przypadek.plik);
+    if (przypadek.blad) {
+      OczekujBledu(*przypadek.blad);
+    } else {
+      EXPECT_TRUE(pytania_.empty());
+    }
+    EXPECT_EQ(Nazwy(), przypadek.nazwy);
+    EXPECT_EQ(fGlowny->Caption(), "Kafran - 0.0.0.0");
+    EXPECT_EQ(fGlowny->PageControl1->ActivePage(), fGlowny->TabSheet2);
+    EXPECT_TRUE(fGlowny->Visible());
+    OczekujPustegoWyboru();
+    EXPECT_EQ(fGlowny->lvZnalezione->Items().Count(), 0);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(GlownyTest, ChoosingASetShowsItsWindowsAndASetCutShortShowsTheIndexError) {
+  std::vector<std::string> linie = kDwaZestawy;
+  // The last set promises two windows and holds one and a half.
+  for (const char* linia : {"Obciety", "2", "about:blank", "1", "2", "3", "4", "about:blank"}) {
+    linie.push_back(linia);
+  }
+  Otworz(Linie(linie));
+  EXPECT_TRUE(pytania_.empty());
+  EXPECT_EQ(Nazwy(), (std::vector<std::string>{"Praca", "Dom", "Obciety"}));
+
+  Uzytkownik::Wybierz(*fGlowny->cbWczytane, 0);
+  EXPECT_EQ(ListaOkienek::CzytajWiersze(*fGlowny->lvWczytane),
+            (std::vector<TOkienko>{{"http://example.com/", "0", "0", "800", "600"},
+                                   {"about:blank", "-8", "-8", "1296", "1040"}}));
+
+  Uzytkownik::Wybierz(*fGlowny->cbWczytane, 2);
+  OczekujBledu(BladIndeksu(
+      linie, [](const TStringList& wczytane) { Konfiguracja::CzytajOkienka(wczytane, 14); }));
+  EXPECT_EQ(fGlowny->lvWczytane->Items().Count(), 0);
+
+  Uzytkownik::Wybierz(*fGlowny->cbWczytane, 1);
+  EXPECT_TRUE(pytania_.empty());
+  EXPECT_EQ(fGlowny->lvWczytane->Items().Count(), 0);
+}
+
+TEST_F(GlownyTest, SaveBeforeAnyRefreshWritesASetOfNoWindows) {
+  Otworz(std::nullopt);
+  Zapisz("Pusty");
+  EXPECT_TRUE(pytania_.empty());
+  EXPECT_EQ(Plik(), Linie({"Pusty", "0"}));
+  EXPECT_EQ(Nazwy(), std::vector<std::string>{"Pusty"});
+  EXPECT_EQ(fGlowny->cbZapiszJako->Text(), "Pusty");
+  EXPECT_EQ(fGlowny->PageControl1->ActivePage(), fGlowny->TabSheet1);
+}
+
+TEST_F(GlownyTest, SaveUnderAnExistingNameReplacesItAtTheEndAndClearsTheChoice) {
+  Otworz(Linie(kDwaZestawy));
+  Uzytkownik::Wybierz(*fGlowny->cbWczytane, 0);
+  ASSERT_EQ(fGlowny->lvWczytane->Items().Count(), 2);
+
+  // The name as typed, with a letter outside ASCII, lands in the file as UTF-8.
+  Znalezione({{"http://example.com/żółw", "-1280", "0", "640", "480"}});
+  Zapisz("Praca ł");
+  Znalezione({{"about:blank", "10", "20", "30", "40"}});
+  Zapisz("Praca");
+  EXPECT_TRUE(pytania_.empty());
+  EXPECT_EQ(Plik(), Linie({"Dom", "0", "Praca \xC5\x82", "1",
+                           "http://example.com/\xC5\xBC\xC3\xB3\xC5\x82w", "-1280", "0", "640",
+                           "480", "Praca", "1", "about:blank", "10", "20", "30", "40"}));
+  EXPECT_EQ(Nazwy(), (std::vector<std::string>{"Dom", "Praca ł", "Praca"}));
+  OczekujPustegoWyboru();
+}
+
+TEST_F(GlownyTest, DeleteAsksAndOnlyYesRemovesTheSet) {
+  struct Przypadek {
+    const char* nazwa;
+    int odpowiedz;
+    std::vector<std::string> plik;
+  };
+  const Przypadek przypadki[] = {
+      {"yes", IDYES, {"Dom", "0"}},
+      {"no", IDNO, kDwaZestawy},
+      {"closed without an answer", IDCANCEL, kDwaZestawy},
+  };
+  for (const Przypadek& przypadek : przypadki) {
+    SCOPED_TRACE(przypadek.nazwa);
+    Otworz(Linie(kDwaZestawy));
+    odpowiedz_ = przypadek.odpowiedz;
+    Usun(0);
+    ASSERT_EQ(pytania_.size(), 1u);
+    EXPECT_EQ(pytania_[0].Text, "Usunąć?");
+    EXPECT_EQ(pytania_[0].Caption, "Potwierdź");
+    EXPECT_EQ(pytania_[0].Flags, MB_YESNO | MB_ICONWARNING);
+    EXPECT_EQ(Plik(), Linie(przypadek.plik));
+    if (przypadek.odpowiedz == IDYES) {
+      EXPECT_EQ(Nazwy(), std::vector<std::string>{"Dom"});
+      OczekujPustegoWyboru();
+    } else {
+      // Nothing changed: the set stays chosen and shown.
+      EXPECT_EQ(Nazwy(), (std::vector<std::string>{"Praca", "Dom"}));
+      EXPECT_EQ(fGlowny->cbWczytane->ItemIndex(), 0);
+      EXPECT_EQ(fGlowny->lvWczytane->Items().Count(), 2);
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(GlownyTest, DeletingTheOnlySetLeavesAnEmptyFile) {
+  Otworz(Linie({"Jedyny", "0"}));
+  Usun(0);
+  EXPECT_EQ(Plik(), "");
+  EXPECT_TRUE(std::filesystem::exists(plik_));
+  EXPECT_TRUE(Nazwy().empty());
+}
+
+TEST_F(GlownyTest, DeleteWithNothingChosenDoesNothing) {
+  Otworz(Linie(kDwaZestawy));
+  Uzytkownik::Kliknij(*fGlowny->bUsun);
+  EXPECT_TRUE(pytania_.empty());
+  EXPECT_EQ(Plik(), Linie(kDwaZestawy));
+  EXPECT_EQ(Nazwy(), (std::vector<std::string>{"Praca", "Dom"}));
+}
+
+TEST_F(GlownyTest, AFailedWriteIsShownOnceAndTheNextWriteStoresTheChange) {
+  Otworz(std::nullopt);
+  // A folder where the file should be cannot be replaced by a file.
+  std::filesystem::create_directory(plik_);
+  Zapisz("Pierwszy");
+  ASSERT_EQ(pytania_.size(), 1u);
+  EXPECT_EQ(pytania_[0].Caption, "Kafran");
+  EXPECT_EQ(pytania_[0].Flags, MB_OK | MB_ICONERROR);
+  EXPECT_NE(pytania_[0].Text.find(plik_), std::string::npos) << pytania_[0].Text;
+  pytania_.clear();
+  EXPECT_EQ(Nazwy(), std::vector<std::string>{"Pierwszy"});
+
+  // The window goes on, and the change kept in memory reaches the file with the next save.
+  std::filesystem::remove(plik_);
+  Zapisz("Drugi");
+  EXPECT_TRUE(pytania_.empty());
+  EXPECT_EQ(Plik(), Linie({"Pierwszy", "0", "Drugi", "0"}));
+}
+
+TEST_F(GlownyTest, ControlsAreAlignedAsDesignedAndFollowTheWindowsSize) {
+  Otworz(std::nullopt);
+  const auto oczekuj = [](const TControl& kontrolka, const TRect& granice) {
+    EXPECT_EQ(kontrolka.BoundsRect(), granice) << kontrolka.Name();
+  };
+  for (const auto& [szerokosc, wysokosc] : {std::pair{457, 374}, std::pair{600, 500}}) {
+    SCOPED_TRACE(std::to_string(szerokosc) + " x " + std::to_string(wysokosc));
+    fGlowny->SetBounds(fGlowny->Left(), fGlowny->Top(), szerokosc, wysokosc);
+    EXPECT_EQ(fGlowny->Width(), szerokosc);
+    oczekuj(*fGlowny->Panel3, {0, 0, szerokosc, 41});
+    oczekuj(*fGlowny->bZamknijWszystkie, {8, 8, 8 + 153, 8 + 25});
+    oczekuj(*fGlowny->bZmWidok, {168, 8, 168 + 161, 8 + 25});
+    oczekuj(*fGlowny->PageControl1, {0, 41, szerokosc, wysokosc});
+
+    // Both pages have the same size, the hidden one included.
+    const TRect strona = fGlowny->TabSheet2->BoundsRect();
+    EXPECT_EQ(fGlowny->TabSheet1->BoundsRect(), strona);
+    EXPECT_GT(strona.Height(), 100);
+    const int w = strona.Width();
+    const int h = strona.Height();
+    oczekuj(*fGlowny->GroupBox1, {0, 0, w, h - 42});
+    oczekuj(*fGlowny->Panel1, {0, h - 42, w, h});
+    oczekuj(*fGlowny->lvZnalezione, fGlowny->GroupBox1->ClientRect());
+    oczekuj(*fGlowny->cbZapiszJako, {224, 10, 224 + 145, 10 + 21});
+    oczekuj(*fGlowny->GroupBox2, {0, 0, w, h - 42});
+    oczekuj(*fGlowny->Panel2, {0, h - 42, w, h});
+    oczekuj(*fGlowny->bUstawOkienka, {120, 8, 120 + 97, 8 + 25});
+
+    // The group box's client area lies inside its frame, below its caption.
+    const TRect wnetrze = fGlowny->GroupBox2->ClientRect();
+    EXPECT_GT(wnetrze.Top, 8);
+    EXPECT_GT(wnetrze.Left, 0);
+    EXPECT_LT(wnetrze.Right, w);
+    oczekuj(*fGlowny->Panel4, {wnetrze.Left, wnetrze.Top, wnetrze.Right, wnetrze.Top + 34});
+    oczekuj(*fGlowny->lvWczytane, {wnetrze.Left, wnetrze.Top + 34, wnetrze.Right, wnetrze.Bottom});
+    oczekuj(*fGlowny->cbWczytane, {8, 8, 8 + 193, 8 + 21});
+  }
+}
+
+TEST_F(GlownyTest, TabGoesThroughTheControlsInTheDesignedOrder) {
+  Otworz(std::nullopt);
+  // The second page is shown; the first page's controls are out of reach.
+  const std::vector<std::string> kolejnosc = {
+      "PageControl1",  "lvWczytane",        "cbWczytane", "bUsun",       "bOtworzOkienka",
+      "bUstawOkienka", "bZamknijWszystkie", "bZmWidok",   "PageControl1"};
+  std::vector<std::string> odwiedzone;
+  for (std::size_t i = 0; i < kolejnosc.size(); ++i) {
+    const TWinControl* aktywna = fGlowny->ActiveControl();
+    odwiedzone.push_back(aktywna == nullptr ? "(none)" : aktywna->Name());
+    Uzytkownik::Tab(*fGlowny);
+  }
+  EXPECT_EQ(odwiedzone, kolejnosc);
+}
+
+}  // namespace

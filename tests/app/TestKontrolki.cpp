@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Dialogs.h"
+#include "Exceptions.h"
+#include "TApplication.h"
+#include "TButton.h"
+#include "TComboBox.h"
+#include "TForm.h"
+#include "Uzytkownik.h"
+
+namespace {
+
+// A bare form with the controls each test puts on it; message boxes are answered here.
+class KontrolkiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Application->SetTitle("Tytuł");
+    Application->SetMessageBoxSeam([this](const TApplication::MessageBoxCall& pytanie) {
+      pytania_.push_back(pytanie);
+      return IDOK;
+    });
+    Application->CreateForm(&okno_);
+    okno_->SetBounds(0, 0, 300, 200);
+  }
+
+  void TearDown() override {
+    delete okno_;
+    Application->SetMessageBoxSeam(Uzytkownik::NieoczekiwanePytanie);
+  }
+
+  TForm* okno_ = nullptr;
+  std::vector<TApplication::MessageBoxCall> pytania_;
+};
+
+TEST_F(KontrolkiTest, AnErrorInAHandlerIsShownOnceAndTheNextClickRunsAgain) {
+  struct Przypadek {
+    const char* nazwa;
+    std::function<void()> blad;
+    std::string komunikat;
+  };
+  const Przypadek przypadki[] = {
+      {"the class library's error", [] { throw EConvertError("Zła liczba."); }, "Zła liczba."},
+      {"a standard error", [] { throw std::runtime_error("standard"); }, "standard"},
+      {"anything else", [] { throw 7; }, "Nieznany błąd."},
+  };
+  auto* przycisk = new TButton(okno_);
+  przycisk->SetParent(okno_);
+  Uzytkownik::Pokaz(*okno_);
+  for (const Przypadek& przypadek : przypadki) {
+    SCOPED_TRACE(przypadek.nazwa);
+    int klikniecia = 0;
+    przycisk->OnClick = [&] {
+      ++klikniecia;
+      przypadek.blad();
+    };
+    Uzytkownik::Kliknij(*przycisk);
+    przycisk->Click();
+    EXPECT_EQ(klikniecia, 2);
+    ASSERT_EQ(pytania_.size(), 2u);
+    for (const TApplication::MessageBoxCall& pytanie : pytania_) {
+      EXPECT_EQ(pytanie.Text, przypadek.komunikat);
+      EXPECT_EQ(pytanie.Caption, "Tytuł");
+      EXPECT_EQ(pytanie.Flags, MB_OK | MB_ICONERROR);
+    }
+    pytania_.clear();
+  }
+}
+
+TEST_F(KontrolkiTest, AComboBoxReportsTheUsersChoicesAndNotTheCodes) {
+  auto* lista = new TComboBox(okno_);
+  lista->SetParent(okno_);
+  lista->SetStyle(csDropDownList);
+  int wybory = 0;
+  lista->OnClick = [&] { ++wybory; };
+  Uzytkownik::Pokaz(*okno_);
+
+  lista->Items().Add("pierwszy");
+  lista->Items().Add("drugi");
+  EXPECT_EQ(lista->ItemIndex(), -1) << "Adding entries chooses none.";
+  lista->SetItemIndex(1);
+  EXPECT_EQ(lista->Text(), "drugi");
+  lista->Items().Clear();
+  EXPECT_EQ(lista->ItemIndex(), -1);
+  EXPECT_EQ(wybory, 0);
+
+  lista->Items().Add("pierwszy");
+  lista->Items().Add("drugi");
+  Uzytkownik::Wybierz(*lista, 1);
+  EXPECT_EQ(wybory, 1);
+  EXPECT_EQ(lista->ItemIndex(), 1);
+  // Choosing the same entry again is a choice as well.
+  Uzytkownik::Wybierz(*lista, 1);
+  EXPECT_EQ(wybory, 2);
+  EXPECT_THROW(lista->SetItemIndex(2), EStringListError);
+}
+
+TEST_F(KontrolkiTest, AnEditableComboBoxKeepsItsTextWhileItsEntriesChange) {
+  auto* lista = new TComboBox(okno_);
+  lista->SetParent(okno_);
+  lista->SetText("Nazwa");
+  lista->Items().Add("wpis");
+  EXPECT_EQ(lista->Text(), "Nazwa");
+  lista->Items().Clear();
+  EXPECT_EQ(lista->Text(), "Nazwa");
+}
+
+}  // namespace
