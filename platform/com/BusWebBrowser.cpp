@@ -6,6 +6,7 @@
 #include <QDBusVariant>
 #include <QVariant>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "BusConnection.h"
@@ -110,8 +111,8 @@ std::u16string BusWebBrowser::LocationURL() {
   if (value.metaType() != QMetaType::fromType<QString>()) {
     RaiseWrongType("LocationURL", value);
   }
-  // The bus lets only valid UTF-8 through, which QtDBus decodes, so the text is
-  // well-formed UTF-16 here.
+  // The bus library refuses strings that are not valid UTF-8 and QtDBus decodes the
+  // rest, replacing anything malformed with U+FFFD: the text is well-formed UTF-16 here.
   return value.toString().toStdU16String();
 }
 

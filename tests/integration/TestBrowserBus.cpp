@@ -1,0 +1,358 @@
+// The collection, its window proxies and PostMessageA against real stand-in browser
+// processes and scripted peers, on a private session bus.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QThread>
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BusNames.h"
+#include "CoShellWindows.h"
+#include "Exceptions.h"
+#include "IWebBrowser2.h"
+#include "Messages.h"
+#include "PrivateBus.h"
+#include "ScriptedPeer.h"
+#include "StandInBrowser.h"
+
+namespace {
+
+// One private bus for the whole program: the bus library keeps the first address it
+// reads, so every test of this program shares it.
+class BusEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    application_ = std::make_unique<QCoreApplication>(argc_, argv_);
+    bus_ = std::make_unique<PrivateBus>();
+  }
+  void TearDown() override {
+    bus_.reset();
+    application_.reset();
+  }
+
+ private:
+  int argc_ = 1;
+  char name_[20] = "browser_bus_tests";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QCoreApplication> application_;
+  std::unique_ptr<PrivateBus> bus_;
+};
+
+[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new BusEnvironment);
+
+// How long a browser may take to join or leave the bus: ample under the sanitizers.
+constexpr auto kSettleTime = std::chrono::seconds(30);
+
+// Waits until the condition holds; false when it still does not after kSettleTime.
+bool WaitUntil(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + kSettleTime;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    QThread::msleep(20);
+  }
+  return true;
+}
+
+bool WaitForCount(IShellWindows& windows, int count) {
+  return WaitUntil([&] { return windows.Count() == count; });
+}
+
+InterfacePtr<IWebBrowser2> Window(IShellWindows& windows, int index) {
+  return InterfaceCast<IWebBrowser2>(windows.Item(index));
+}
+
+// Reads a property of a browser straight off the bus, past the proxy, for what the
+// proxy does not read.
+QVariant ReadOnBus(const QString& uniqueOrWellKnownName, const QString& property) {
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      uniqueOrWellKnownName, QLatin1String(kBrowserObjectPath),
+      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  call << QLatin1String(kBrowserInterface) << property;
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+  return reply.arguments().value(0).value<QDBusVariant>().variant();
+}
+
+std::uintptr_t HandleValue(::HWND handle) {
+  return reinterpret_cast<std::uintptr_t>(handle);
+}
+
+std::string MessageOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const EOleSysError& error) {
+    return error.Message();
+  }
+  return "(no error)";
+}
+
+class BrowserBusTest : public ::testing::Test {
+ protected:
+  // Starts a browser and waits until the collection holds one more window.
+  StandInBrowser& Start(const QString& address = QString()) {
+    const int before = windows_->Count();
+    browsers_.push_back(std::make_unique<StandInBrowser>(address));
+    EXPECT_TRUE(WaitForCount(*windows_, before + 1)) << "the browser did not join the bus";
+    return *browsers_.back();
+  }
+
+  InterfacePtr<IShellWindows> windows_ = CoShellWindows::Create();
+  std::vector<std::unique_ptr<StandInBrowser>> browsers_;
+};
+
+TEST_F(BrowserBusTest, ListsBrowsersInTheOrderTheyJoined) {
+  ASSERT_TRUE(WaitForCount(*windows_, 0));
+  const std::u16string addresses[] = {u"http://pierwsza.example/", u"http://druga.example/",
+                                      u"http://trzecia.example/"};
+  for (const auto& address : addresses) {
+    Start(QString::fromStdU16String(address));
+  }
+
+  ASSERT_EQ(windows_->Count(), 3);
+  std::vector<std::uintptr_t> handles;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const auto window = Window(*windows_, i);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->LocationURL(), addresses[i]);
+    handles.push_back(HandleValue(window->HWND()));
+  }
+  std::sort(handles.begin(), handles.end());
+  EXPECT_EQ(std::adjacent_find(handles.begin(), handles.end()), handles.end())
+      << "two windows share a handle";
+  EXPECT_EQ(windows_->Item(3), nullptr);
+  EXPECT_EQ(windows_->Item(-1), nullptr);
+}
+
+TEST_F(BrowserBusTest, BlankBrowserReadsAboutBlankAndFollowsNavigate2) {
+  Start();
+  const auto window = Window(*windows_, 0);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->LocationURL(), u"about:blank");
+
+  // Polish letters and a character outside the Basic Multilingual Plane survive the trip.
+  const std::u16string address = u"http://żółw.example/ścieżka?q=\U0001F600";
+  window->Navigate2(address);
+  EXPECT_EQ(window->LocationURL(), address);
+}
+
+TEST_F(BrowserBusTest, FramePropertiesMoveAndSizeTheWindow) {
+  Start();
+  const auto window = Window(*windows_, 0);
+  ASSERT_NE(window, nullptr);
+
+  struct Placement {
+    const char* name;
+    int left, top, width, height;
+  };
+  const Placement placements[] = {
+      {"on the primary screen", 120, 80, 640, 480},
+      {"left of and above the primary screen", -300, -200, 700, 500},
+  };
+  for (const auto& placement : placements) {
+    SCOPED_TRACE(placement.name);
+    window->SetLeft(placement.left);
+    window->SetTop(placement.top);
+    window->SetWidth(placement.width);
+    window->SetHeight(placement.height);
+    EXPECT_EQ(window->Left(), placement.left);
+    EXPECT_EQ(window->Top(), placement.top);
+    EXPECT_EQ(window->Width(), placement.width);
+    EXPECT_EQ(window->Height(), placement.height);
+  }
+}
+
+TEST_F(BrowserBusTest, BarsHideWhileTheMenuBarStays) {
+  Start();
+  const auto window = Window(*windows_, 0);
+  ASSERT_NE(window, nullptr);
+  const QString name =
+      QLatin1String(kWindowNamePrefix) + QString::number(HandleValue(window->HWND()));
+
+  window->SetAddressBar(false);
+  window->SetStatusBar(false);
+  window->SetToolBar(0);
+
+  EXPECT_EQ(ReadOnBus(name, QStringLiteral("AddressBar")), QVariant(false));
+  EXPECT_EQ(ReadOnBus(name, QStringLiteral("StatusBar")), QVariant(false));
+  EXPECT_EQ(ReadOnBus(name, QStringLiteral("ToolBar")), QVariant(0));
+  EXPECT_EQ(ReadOnBus(name, QStringLiteral("MenuBar")), QVariant(true));
+}
+
+TEST_F(BrowserBusTest, CloseMessageEndsTheBrowser) {
+  StandInBrowser& browser = Start();
+  Start();
+  const auto window = Window(*windows_, 0);
+  ASSERT_NE(window, nullptr);
+
+  EXPECT_EQ(PostMessageA(window->HWND(), WM_SYSCOMMAND, SC_CLOSE, 0), TRUE);
+
+  EXPECT_TRUE(browser.EndsNormally());
+  EXPECT_TRUE(WaitForCount(*windows_, 1)) << "the closed browser stayed on the bus";
+}
+
+TEST_F(BrowserBusTest, BrowserKilledBetweenCountAndItemFailsWithoutHanging) {
+  StandInBrowser& first = Start(QStringLiteral("http://pierwsza.example/"));
+  Start(QStringLiteral("http://druga.example/"));
+  ASSERT_EQ(windows_->Count(), 2);
+
+  first.Kill();
+
+  // The entry still stands in the snapshot; reaching it fails, at once.
+  const auto gone = Window(*windows_, 0);
+  if (gone != nullptr) {
+    EXPECT_THROW(gone->LocationURL(), EOleSysError);
+  }
+  const auto alive = Window(*windows_, 1);
+  ASSERT_NE(alive, nullptr);
+  EXPECT_EQ(alive->LocationURL(), u"http://druga.example/");
+  EXPECT_TRUE(WaitForCount(*windows_, 1));
+}
+
+// Peers that join in a known order, take their browser names in the reverse order, and
+// whose unique names cross a power of ten (":1.9", ":1.10"), where text order and join
+// order part.
+TEST(ScriptedPeers, ListedInJoinOrderNotNameOrText) {
+  // Every connection takes the next number; fill up to just below a power of ten.
+  const auto serialOf = [](const QString& uniqueName) {
+    return uniqueName.mid(uniqueName.indexOf(QLatin1Char('.')) + 1).toInt();
+  };
+  int serial = serialOf(QDBusConnection::sessionBus().baseService());
+  int boundary = 10;
+  while (boundary - 2 < serial) {
+    boundary *= 10;
+  }
+  while (serial < boundary - 2) {
+    const QString name = QStringLiteral("filler-%1").arg(serial);
+    serial =
+        serialOf(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name).baseService());
+    QDBusConnection::disconnectFromBus(name);
+  }
+  ScriptedPeer peers[3];
+  ASSERT_GT(peers[0].UniqueName(), peers[1].UniqueName()) << "the names do not cross the boundary";
+
+  const QString prefix = QLatin1String(kBrowserNamePrefix);
+  ASSERT_TRUE(peers[2].Own(prefix + QStringLiteral("scripted1")));
+  ASSERT_TRUE(peers[1].Own(prefix + QStringLiteral("scripted2")));
+  // A peer with two browser names is one window.
+  ASSERT_TRUE(peers[0].Own(prefix + QStringLiteral("scripted3")));
+  ASSERT_TRUE(peers[0].Own(prefix + QStringLiteral("scripted4")));
+  for (int i = 0; i < 3; ++i) {
+    peers[i].Answer(QStringLiteral("LocationURL"), QStringLiteral("peer %1").arg(i));
+  }
+
+  // Item before any Count takes a snapshot of its own.
+  const auto windows = CoShellWindows::Create();
+  const auto first = Window(*windows, 0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->LocationURL(), u"peer 0");
+
+  ASSERT_EQ(windows->Count(), 3);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const auto window = Window(*windows, i);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->LocationURL(), QStringLiteral("peer %1").arg(i).toStdU16String());
+  }
+}
+
+// Whatever the peer answers, the caller gets the value, ERangeError or EOleSysError;
+// never a wrapped number.
+TEST(ScriptedPeers, AnswersAreCheckedAgainstTheirTypes) {
+  ScriptedPeer peer;
+  ASSERT_TRUE(peer.Own(QLatin1String(kBrowserNamePrefix) + QStringLiteral("scripted")));
+  const auto windows = CoShellWindows::Create();
+  ASSERT_TRUE(WaitForCount(*windows, 1));
+  const auto window = Window(*windows, 0);
+  ASSERT_NE(window, nullptr);
+
+  enum class Outcome { Value, RangeError };
+  struct AnswerCase {
+    const char* name;
+    QVariant answer;
+    Outcome outcome;
+    std::int64_t expected;
+  };
+  const AnswerCase cases[] = {
+      {"the lowest 32-bit value as int64", QVariant::fromValue(qlonglong(INT_MIN)), Outcome::Value,
+       INT_MIN},
+      {"one below it", QVariant::fromValue(qlonglong(INT_MIN) - 1), Outcome::RangeError, 0},
+      {"the highest 32-bit value as uint32", QVariant::fromValue(uint(INT_MAX)), Outcome::Value,
+       INT_MAX},
+      {"one above it", QVariant::fromValue(uint(INT_MAX) + 1U), Outcome::RangeError, 0},
+      {"a negative int16", QVariant::fromValue(short(-3)), Outcome::Value, -3},
+      {"a byte", QVariant::fromValue(uchar(200)), Outcome::Value, 200},
+      {"a uint64 beyond 63 bits", QVariant::fromValue(~qulonglong(0)), Outcome::RangeError, 0},
+      {"text", QVariant(QStringLiteral("10")), Outcome::RangeError, 0},
+      {"a boolean", QVariant(true), Outcome::RangeError, 0},
+      {"a double", QVariant(10.0), Outcome::RangeError, 0},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    peer.Answer(QStringLiteral("Left"), testCase.answer);
+    if (testCase.outcome == Outcome::Value) {
+      EXPECT_EQ(window->Left(), testCase.expected);
+    } else {
+      EXPECT_THROW(window->Left(), ERangeError);
+    }
+  }
+
+  struct HandleCase {
+    const char* name;
+    QVariant answer;
+    Outcome outcome;
+    std::uintptr_t expected;
+  };
+  const HandleCase handleCases[] = {
+      {"a negative handle", QVariant::fromValue(qlonglong(-5)), Outcome::RangeError, 0},
+      {"a handle as uint32", QVariant::fromValue(uint(7)), Outcome::Value, 7},
+      {"a handle above 32 bits", QVariant::fromValue(qlonglong(1) << 40), Outcome::Value,
+       std::uintptr_t(1) << 40},
+  };
+  for (const auto& testCase : handleCases) {
+    SCOPED_TRACE(testCase.name);
+    peer.Answer(QStringLiteral("HWND"), testCase.answer);
+    if (testCase.outcome == Outcome::Value) {
+      EXPECT_EQ(HandleValue(window->HWND()), testCase.expected);
+    } else {
+      EXPECT_THROW(window->HWND(), ERangeError);
+    }
+  }
+
+  peer.Answer(QStringLiteral("LocationURL"), QVariant(42));
+  EXPECT_THROW(window->LocationURL(), ERangeError);
+}
+
+TEST(ScriptedPeers, ErrorRepliesAndSilenceRaiseEOleSysError) {
+  ScriptedPeer peer;
+  ASSERT_TRUE(peer.Own(QLatin1String(kBrowserNamePrefix) + QStringLiteral("scripted")));
+  peer.AnswerError(QStringLiteral("Top"), QStringLiteral("pl.kafran.Test.Error.Broken"),
+                   QStringLiteral("Okno się zepsuło"));
+  peer.AnswerNothing(QStringLiteral("Width"));
+  const auto windows = CoShellWindows::Create();
+  ASSERT_TRUE(WaitForCount(*windows, 1));
+  const auto window = Window(*windows, 0);
+  ASSERT_NE(window, nullptr);
+
+  const std::string broken = MessageOf([&] { window->Top(); });
+  EXPECT_NE(broken.find("Top"), std::string::npos) << broken;
+  EXPECT_NE(broken.find("pl.kafran.Test.Error.Broken: Okno się zepsuło."), std::string::npos)
+      << broken;
+
+  // A peer that never answers costs the call's timeout, then fails.
+  const std::string silent = MessageOf([&] { window->Width(); });
+  EXPECT_NE(silent.find("org.freedesktop.DBus.Error.NoReply"), std::string::npos) << silent;
+}
+
+}  // namespace
