@@ -90,7 +90,9 @@ int StrToInt(std::string_view text) {
 }
 
 std::string IntToStr(std::int64_t value) {
-  return (value < 0 ? "-" : "") + Digits(value);
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
 }
 
 std::string Format(std::string_view format, std::initializer_list<std::int64_t> arguments) {

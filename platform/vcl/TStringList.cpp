@@ -23,7 +23,6 @@
 namespace {
 
 constexpr char lineEnd[] = {'\r', '\n'};
-constexpr std::size_t lineEndSize = sizeof lineEnd;
 
 // Zero bytes kept readable after a file's text while it is scanned, so that the scan may
 // read sixteen bytes at a time up to the text's very end.
@@ -33,10 +32,6 @@ constexpr std::size_t maximumLines = static_cast<std::size_t>(std::numeric_limit
 
 std::string Quoted(const std::string& text) {
   return "„" + text + "”";
-}
-
-[[noreturn]] void RaiseIndexError(std::int64_t index) {
-  throw EStringListError("Indeks listy poza zakresem (" + IntToStr(index) + ").");
 }
 
 [[noreturn]] void RaiseOpenError(const std::string& fileName) {
@@ -145,7 +140,7 @@ BlockMasks ScanBlock(const char* text, std::size_t position, std::size_t size) {
 // CR LF and no NUL; nothing when it is not. That is the form every file this list writes
 // has, so it is worth checking sixteen bytes at a time.
 std::optional<std::size_t> CountCrLfLines(const char* text, std::size_t size) {
-  if (size != 0 && (size < lineEndSize || text[size - 2] != '\r' || text[size - 1] != '\n')) {
+  if (size != 0 && (size < 2 || text[size - 2] != '\r' || text[size - 1] != '\n')) {
     return std::nullopt;
   }
   std::size_t lines = 0;
@@ -267,12 +262,8 @@ bool SyncFolder(const std::string& folder) {
 
 TStringList::TStringList() : starts_(1, 0) {}
 
-std::string TStringList::Strings(int index) const {
-  if (index < 0 || index >= Count()) {
-    RaiseIndexError(index);
-  }
-  const auto line = static_cast<std::size_t>(index);
-  return std::string(text_.get() + starts_[line], starts_[line + 1] - starts_[line] - lineEndSize);
+void TStringList::RaiseIndexError(std::int64_t index) {
+  throw EStringListError("Indeks listy poza zakresem (" + IntToStr(index) + ").");
 }
 
 void TStringList::Add(std::string_view text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,7 +24,16 @@ class TStringList {
   int Count() const { return static_cast<int>(starts_.size() - 1); }
 
   // The line at the index. Raises EStringListError naming the index when there is none.
-  std::string Strings(int index) const;
+  // Defined here so that it is inlined: the walks over saved sets read a line or two per
+  // set, and as a call it made them three times slower.
+  std::string Strings(int index) const {
+    if (index < 0 || index >= Count()) {
+      RaiseIndexError(index);
+    }
+    const auto line = static_cast<std::size_t>(index);
+    return std::string(text_.get() + starts_[line],
+                       starts_[line + 1] - starts_[line] - lineEndSize);
+  }
 
   // Appends a line. Its bytes are kept as given, even a line break or a NUL, though the
   // file written then reads back differently.
@@ -50,6 +60,10 @@ class TStringList {
   void SaveToFile(const std::string& fileName) const;
 
  private:
+  static constexpr std::size_t lineEndSize = 2;
+
+  [[noreturn]] static void RaiseIndexError(std::int64_t index);
+
   // Makes room for at least the given number of bytes in the buffer.
   void Reserve(std::size_t capacity);
 
