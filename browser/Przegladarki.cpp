@@ -1,0 +1,109 @@
+#include "Przegladarki.h"
+
+#include "CoShellWindows.h"
+#include "CodePage.h"
+#include "Errors.h"
+#include "Exceptions.h"
+#include "Messages.h"
+#include "Processes.h"
+#include "SysUtils.h"
+#include "TekstyPrzegladarek.h"
+
+namespace Przegladarki {
+
+namespace {
+
+bool JestPuste(IWebBrowser2& okno) {
+  return okno.LocationURL() == u"about:blank";
+}
+
+// Runs the action on every window of the collection, in index order.
+void DlaKazdegoOkna(IShellWindows& okna, const std::function<void(IWebBrowser2&)>& akcja) {
+  const int ile = okna.Count();
+  for (int i = 0; i < ile; ++i) {
+    if (const auto okno = WezOkno(okna, i)) {
+      akcja(*okno);
+    }
+  }
+}
+
+}  // namespace
+
+InterfacePtr<IShellWindows> PobierzListeOkien(InterfacePtr<IShellWindows>& listaOkien) {
+  if (listaOkien == nullptr) {
+    listaOkien = CoShellWindows::Create();
+  }
+  if (listaOkien == nullptr) {
+    throw Exception(Teksty::nieMoznaPobracListyOkien);
+  }
+  return listaOkien;
+}
+
+InterfacePtr<IWebBrowser2> WezOkno(IShellWindows& okna, int indeks) {
+  return InterfaceCast<IWebBrowser2>(okna.Item(indeks));
+}
+
+void OdswiezListe(IShellWindows& okna, const std::function<void(const TOkienko&)>& dodajWiersz) {
+  DlaKazdegoOkna(okna, [&dodajWiersz](IWebBrowser2& okno) {
+    TOkienko wiersz;
+    wiersz.Adres = WideToAnsi(okno.LocationURL());
+    wiersz.X = IntToStr(okno.Left());
+    wiersz.Y = IntToStr(okno.Top());
+    wiersz.Szer = IntToStr(okno.Width());
+    wiersz.Wys = IntToStr(okno.Height());
+    dodajWiersz(wiersz);
+  });
+}
+
+void ZamknijWszystkie(IShellWindows& okna) {
+  DlaKazdegoOkna(okna,
+                 [](IWebBrowser2& okno) { PostMessageA(okno.HWND(), WM_SYSCOMMAND, SC_CLOSE, 0); });
+}
+
+void UkryjPaski(IShellWindows& okna) {
+  DlaKazdegoOkna(okna, [](IWebBrowser2& okno) {
+    okno.SetAddressBar(false);
+    okno.SetStatusBar(false);
+    okno.SetToolBar(0);
+  });
+}
+
+void OtworzOkienka(int ile) {
+  STARTUPINFOA startInfo{};
+  startInfo.cb = sizeof startInfo;
+  startInfo.dwFlags = STARTF_USESHOWWINDOW;
+  startInfo.wShowWindow = SW_SHOWNOACTIVATE;
+  for (int i = 0; i < ile; ++i) {
+    std::string polecenie = Teksty::polecenieNowegoOkna;
+    PROCESS_INFORMATION proces{};
+    if (!CreateProcessA(nullptr, polecenie.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startInfo, &proces)) {
+      RaiseLastOSError();
+    }
+    CloseHandle(proces.hThread);
+    CloseHandle(proces.hProcess);
+  }
+}
+
+void UstawOkienka(IShellWindows& okna, const std::vector<TOkienko>& wiersze) {
+  // One scan position for the whole action, only ever moving down, so that no blank
+  // window is given two rows.
+  int j = CheckedAdd(okna.Count(), -1);
+  for (const TOkienko& wiersz : wiersze) {
+    InterfacePtr<IWebBrowser2> okno;
+    while (j >= 0 && !(okno != nullptr && JestPuste(*okno))) {
+      okno = WezOkno(okna, j);
+      --j;
+    }
+    if (okno == nullptr || !JestPuste(*okno)) {
+      throw Exception(Teksty::zaMaloOtwartychOkien);
+    }
+    okno->Navigate2(AnsiToWide(wiersz.Adres));
+    okno->SetLeft(StrToInt(wiersz.X));
+    okno->SetTop(StrToInt(wiersz.Y));
+    okno->SetWidth(StrToInt(wiersz.Szer));
+    okno->SetHeight(StrToInt(wiersz.Wys));
+  }
+}
+
+}  // namespace Przegladarki
