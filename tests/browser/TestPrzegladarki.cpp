@@ -230,10 +230,11 @@ TEST(Arrange, GivesRowsToBlankWindowsFromTheHighestIndexDown) {
 TEST(Arrange, NavigatesThenSetsLeftTopWidthHeightInOrder) {
   Collection c({u"about:blank"});
   Przegladarki::UstawOkienka(*c.windows, {rowB});
-  EXPECT_EQ(*c.log,
-            (std::vector<std::string>{"w0.LocationURL", "w0.LocationURL",
-                                      "w0.Navigate2(http://b.example/)", "w0.SetLeft(-1280)",
-                                      "w0.SetTop(-10)", "w0.SetWidth(640)", "w0.SetHeight(480)"}));
+  // The scan stops at the lowest index without looking, so the only address read here is
+  // the one just before use.
+  EXPECT_EQ(*c.log, (std::vector<std::string>{"w0.LocationURL", "w0.Navigate2(http://b.example/)",
+                                              "w0.SetLeft(-1280)", "w0.SetTop(-10)",
+                                              "w0.SetWidth(640)", "w0.SetHeight(480)"}));
 }
 
 TEST(Arrange, ARowValueThatIsNotAnIntegerStopsAfterTheValuesBeforeIt) {
