@@ -6,12 +6,24 @@
 
 #include "BrowserWindow.h"
 #include "BusRegistration.h"
+#include "Processes.h"
+
+namespace {
+
+// A program started with SW_SHOWNOACTIVATE opens its window without taking the focus,
+// as the one who started it asked.
+bool StartedWithoutActivating() {
+  return qEnvironmentVariableIntValue(startupShowWindowVariable) == SW_SHOWNOACTIVATE;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   const QStringList arguments = QApplication::arguments();
   BrowserWindow window(arguments.size() > 1 ? arguments.at(1) : QStringLiteral("about:blank"));
   const BusRegistration registration(&window);
+  window.setAttribute(Qt::WA_ShowWithoutActivating, StartedWithoutActivating());
   window.show();
   return QApplication::exec();
 }
