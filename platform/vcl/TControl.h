@@ -38,9 +38,6 @@ class TControl : public TComponent {
   // which may override what was set here (an aligned control keeps only its height).
   // Negative sizes count as 0.
   void SetBounds(int left, int top, int width, int height);
-  void SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
-  void SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
-  void SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
   void SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
 
   TAlign Align() const { return align_; }

@@ -78,10 +78,6 @@ void TForm::Show() {
   Widget().widget->show();
 }
 
-void TForm::Close() {
-  Widget().widget->close();
-}
-
 bool TForm::Visible() const {
   return Widget().widget->isVisible();
 }

@@ -36,8 +36,6 @@ class TForm : public TWinControl {
   // Shows the window: in the middle of the desktop when its position says so, with the
   // Tab key going through the controls in their tab order.
   void Show();
-  // Closes the window; closing the main form ends the application's message loop.
-  void Close();
   bool Visible() const;
 
   // The control that has the keyboard focus inside this form, or none.

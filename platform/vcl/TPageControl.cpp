@@ -11,10 +11,6 @@
 TPageControl::TPageControl(TComponent* owner)
     : TWinControl(owner, std::make_unique<ControlWidget>(new QTabWidget)) {}
 
-int TPageControl::PageCount() const {
-  return Widget().As<QTabWidget>()->count();
-}
-
 TTabSheet* TPageControl::Pages(int index) const {
   const QWidget* page = Widget().As<QTabWidget>()->widget(index);
   if (page != nullptr) {
@@ -40,10 +36,6 @@ void TPageControl::SetActivePage(TTabSheet* page) {
 
 int TPageControl::ActivePageIndex() const {
   return Widget().As<QTabWidget>()->currentIndex();
-}
-
-void TPageControl::SetActivePageIndex(int index) {
-  SetActivePage(Pages(index));
 }
 
 void TPageControl::InsertWidget(TControl& control) {

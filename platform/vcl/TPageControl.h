@@ -10,7 +10,6 @@ class TPageControl : public TWinControl {
  public:
   explicit TPageControl(TComponent* owner);
 
-  int PageCount() const;
   // Raises EStringListError naming the index when there is no such page.
   TTabSheet* Pages(int index) const;
 
@@ -18,7 +17,6 @@ class TPageControl : public TWinControl {
   TTabSheet* ActivePage() const;
   void SetActivePage(TTabSheet* page);
   int ActivePageIndex() const;
-  void SetActivePageIndex(int index);
 
   bool TabStop() const override { return true; }
 

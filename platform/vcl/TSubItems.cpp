@@ -16,8 +16,3 @@ int TSubItems::Add(std::string text) {
   item_.Changed();
   return Count() - 1;
 }
-
-void TSubItems::Clear() {
-  strings_.clear();
-  item_.Changed();
-}

@@ -20,7 +20,6 @@ class TSubItems {
 
   // Appends a text and returns its index.
   int Add(std::string text);
-  void Clear();
 
  private:
   TListItem& item_;

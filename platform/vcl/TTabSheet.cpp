@@ -13,10 +13,6 @@ TPageControl* TTabSheet::PageControl() const {
   return dynamic_cast<TPageControl*>(Parent());
 }
 
-void TTabSheet::SetPageControl(TPageControl* pageControl) {
-  SetParent(pageControl);
-}
-
 void TTabSheet::SetCaption(std::string caption) {
   caption_ = std::move(caption);
   if (TPageControl* pageControl = PageControl()) {

@@ -13,7 +13,6 @@ class TTabSheet : public TWinControl {
 
   // The page control the page belongs to: its parent.
   TPageControl* PageControl() const;
-  void SetPageControl(TPageControl* pageControl);
 
   // The text on the page's tab.
   const std::string& Caption() const { return caption_; }
