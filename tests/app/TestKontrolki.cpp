@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "ControlWidget.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "TApplication.h"
@@ -106,6 +108,20 @@ TEST_F(KontrolkiTest, AnEditableComboBoxKeepsItsTextWhileItsEntriesChange) {
   EXPECT_EQ(lista->Text(), "Nazwa");
   lista->Items().Clear();
   EXPECT_EQ(lista->Text(), "Nazwa");
+}
+
+TEST(Aplikacja, ClosingTheMainFormEndsRunWhichDestroysTheForms) {
+  TForm* glowne = nullptr;
+  Application->CreateForm(&glowne);
+  ASSERT_EQ(Application->MainForm(), glowne);
+  bool zniszczone = false;
+  glowne->OnDestroy = [&] { zniszczone = true; };
+  // The user closes the window once the loop runs.
+  QTimer::singleShot(0, [glowne] { glowne->Widget().widget->close(); });
+  Application->Run();
+  EXPECT_TRUE(zniszczone);
+  EXPECT_EQ(Application->MainForm(), nullptr);
+  EXPECT_EQ(Application->ComponentCount(), 0);
 }
 
 }  // namespace
