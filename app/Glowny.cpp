@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "Konfiguracja.h"
 #include "ListaOkienek.h"
+#include "Przegladarki.h"
 #include "TApplication.h"
 #include "TStringList.h"
 
@@ -213,12 +214,27 @@ void TfGlowny::bUsunClick() {
   Konfiguracja::Zapisz(*FKonfiguracja, Konfiguracja::NazwaPliku());
 }
 
-void TfGlowny::bZamknijWszystkieClick() {}
+void TfGlowny::bZamknijWszystkieClick() {
+  Przegladarki::ZamknijWszystkie(*Przegladarki::PobierzListeOkien(FShellWindows));
+}
 
-void TfGlowny::bZmWidokClick() {}
+void TfGlowny::bZmWidokClick() {
+  Przegladarki::UkryjPaski(*Przegladarki::PobierzListeOkien(FShellWindows));
+}
 
-void TfGlowny::bOdswListeZnalezionychClick() {}
+void TfGlowny::bOdswListeZnalezionychClick() {
+  const auto okna = Przegladarki::PobierzListeOkien(FShellWindows);
+  lvZnalezione->Items().Clear();
+  Przegladarki::OdswiezListe(*okna, [this](const TOkienko& okienko) {
+    ListaOkienek::DodajWiersz(*lvZnalezione, okienko);
+  });
+}
 
-void TfGlowny::bOtworzOkienkaClick() {}
+void TfGlowny::bOtworzOkienkaClick() {
+  Przegladarki::OtworzOkienka(lvWczytane->Items().Count());
+}
 
-void TfGlowny::bUstawOkienkaClick() {}
+void TfGlowny::bUstawOkienkaClick() {
+  const auto okna = Przegladarki::PobierzListeOkien(FShellWindows);
+  Przegladarki::UstawOkienka(*okna, ListaOkienek::CzytajWiersze(*lvWczytane));
+}
