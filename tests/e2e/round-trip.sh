@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The whole cycle as a person goes through it, on a display and session bus of its own:
+# arrange two browsers, list them, save the list, restart Kafran, choose the set, open
+# windows, arrange them, close them all. Kafran is driven by clicks and keys only; the
+# browsers and the configuration file are checked on the way.
+# Arguments: the kafran program, the folder holding its drive C, the tools folder.
+set -euo pipefail
+
+program=$1
+drive_c=$2
+tools=$3
+
+if [ -z "${KAFRAN_E2E_INSIDE:-}" ]; then
+  exec env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS KAFRAN_E2E_INSIDE=1 \
+    "$tools/with-desktop" "$0" "$@"
+fi
+
+source "$tools/desktop-driver.sh"
+
+work=$(mktemp -d)
+browsers=()
+cleanup() {
+  kill "${kafran_pid:-}" "${browsers[@]}" $(browser_pids 2>/dev/null) 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp "$program" "$work/kafran"
+ln -s "$drive_c" "$work/drive_c"
+iexplore="$work/drive_c/Program Files/Internet Explorer/iexplore.exe"
+config="$work/kafran.txt"
+
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+expect_equal() {
+  [ "$2" == "$3" ] || fail "$1: expected [$3], got [$2]"
+}
+expect_no_message_box() {
+  [ -z "$(message_boxes)" ] || fail "a message box is open after $1"
+}
+
+# Two browsers the user arranged, one of them partly left of the screen.
+browsers+=("$(open_browser "$iexplore" http://one.example/ 40 30 500 400)")
+browsers+=("$(open_browser "$iexplore" 'http://two.example/?q=a b' -20 200 640 480)")
+before_one=$(browser_state "${browsers[0]}")
+before_two=$(browser_state "${browsers[1]}")
+expect_equal "first browser" "$before_one" "http://one.example/ 40 30 500 400"
+
+start_kafran "$work/kafran"
+expect_equal "caption" "$(xdotool getwindowname "$kafran_window")" "Kafran - 1.0.0.0"
+[ ! -e "$config" ] || fail "a configuration file exists before any save"
+
+click_at "${tab_save[@]}"
+click_at "${button_refresh[@]}"
+type_into "${field_save_as[@]}" "poranek"
+click_at "${button_save[@]}"
+expect_no_message_box "saving"
+expected_file=$(printf '%s\r\n' poranek 2 http://one.example/ 40 30 500 400 \
+  'http://two.example/?q=a b' -20 200 640 480 | od -c)
+expect_equal "configuration file" "$(od -c <"$config")" "$expected_file"
+
+quit_kafran
+start_kafran "$work/kafran"
+choose_set 1
+click_at "${button_open[@]}"
+expect_no_message_box "opening windows"
+wait_for browser_count_is 4 || fail "the two new browsers did not appear"
+new_browsers=()
+for pid in $(browser_pids); do
+  if [ "$pid" != "${browsers[0]}" ] && [ "$pid" != "${browsers[1]}" ]; then
+    new_browsers+=("$pid")
+    expect_equal "a new browser's address" "$(browser_get "$pid" LocationURL)" about:blank
+  fi
+done
+
+click_at "${button_arrange[@]}"
+expect_no_message_box "arranging"
+arranged=$(for pid in "${new_browsers[@]}"; do browser_state "$pid"; done | sort)
+expected=$(printf '%s\n' "http://one.example/ 40 30 500 400" \
+  "http://two.example/?q=a b -20 200 640 480" | sort)
+expect_equal "the new browsers" "$arranged" "$expected"
+expect_equal "the first browser afterwards" "$(browser_state "${browsers[0]}")" "$before_one"
+expect_equal "the second browser afterwards" "$(browser_state "${browsers[1]}")" "$before_two"
+
+click_at "${button_close_all[@]}"
+expect_no_message_box "closing all"
+wait_for browser_count_is 0 || fail "browsers are left on the bus"
+for pid in "${browsers[@]}" "${new_browsers[@]}"; do
+  wait_for bash -c "! kill -0 $pid 2>/dev/null" || fail "browser process $pid is still running"
+done
+expect_equal "configuration file at the end" "$(od -c <"$config")" "$expected_file"
+echo "The whole cycle went through."

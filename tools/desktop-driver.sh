@@ -1,0 +1,129 @@
+# Drives Kafran and stand-in browsers on a display and session bus, as a person would:
+# xdotool clicks and keys for Kafran, the session bus for looking at the browsers.
+# Sourced by the end-to-end test and by the tour; expects DISPLAY and
+# DBUS_SESSION_BUS_ADDRESS to be set.
+
+readonly browser_prefix=pl.kafran.InternetExplorer.instance
+readonly browser_path=/pl/kafran/InternetExplorer
+readonly browser_interface=pl.kafran.InternetExplorer.WebBrowser2
+
+# Where the controls are, inside the main window (its design is fixed).
+readonly tab_save=(55 55)
+readonly tab_restore=(175 55)
+readonly button_close_all=(84 20)
+readonly button_hide_bars=(248 20)
+readonly button_refresh=(57 351)
+readonly button_save=(169 351)
+readonly field_save_as=(280 351)
+readonly chooser_loaded=(100 108)
+readonly button_open=(57 351)
+readonly button_arrange=(169 351)
+
+# Waits until the command succeeds, for up to about 20 seconds.
+wait_for() {
+  local attempt
+  for attempt in $(seq 200); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  echo "gave up waiting for: $*" >&2
+  return 1
+}
+
+# The process ids of the browsers on the bus, in no particular order.
+browser_pids() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.ListNames | grep -o "\"$browser_prefix[0-9]*\"" |
+    sed "s/\"$browser_prefix\([0-9]*\)\"/\1/" | sort -n
+}
+
+browser_count_is() { [ "$(browser_pids | wc -l)" -eq "$1" ]; }
+
+# One property of the browser with this process id, as its value only.
+browser_get() {
+  dbus-send --session --print-reply=literal --dest="$browser_prefix$1" "$browser_path" \
+    org.freedesktop.DBus.Properties.Get string:"$browser_interface" string:"$2" |
+    sed -E 's/^ *variant *//; s/^ *(int32|int64|boolean) *//'
+}
+
+browser_set() {
+  dbus-send --session --print-reply --dest="$browser_prefix$1" "$browser_path" \
+    org.freedesktop.DBus.Properties.Set string:"$browser_interface" string:"$2" \
+    variant:"$3":"$4" >/dev/null
+}
+
+# "address left top width height" of a browser.
+browser_state() {
+  echo "$(browser_get "$1" LocationURL) $(browser_get "$1" Left) $(browser_get "$1" Top)" \
+    "$(browser_get "$1" Width) $(browser_get "$1" Height)"
+}
+
+# Starts a stand-in browser at an address and moves it to a rectangle; prints its pid.
+open_browser() {
+  local program=$1 address=$2 left=$3 top=$4 width=$5 height=$6
+  QT_QPA_PLATFORM=xcb "$program" "$address" >/dev/null 2>&1 &
+  local pid=$!
+  wait_for dbus-send --session --print-reply --dest="$browser_prefix$pid" "$browser_path" \
+    org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1
+  browser_set "$pid" Width int32 "$width"
+  browser_set "$pid" Height int32 "$height"
+  browser_set "$pid" Left int32 "$left"
+  browser_set "$pid" Top int32 "$top"
+  echo "$pid"
+}
+
+# Starts Kafran and waits for its window; sets kafran_pid and kafran_window.
+start_kafran() {
+  QT_QPA_PLATFORM=xcb "$1" >/dev/null 2>&1 &
+  kafran_pid=$!
+  kafran_window=
+  wait_for find_kafran_window
+  # The window is shown before it has painted; a click then could be lost.
+  sleep 0.5
+}
+
+find_kafran_window() {
+  kafran_window=$(xdotool search --onlyvisible --pid "$kafran_pid" --name '^Kafran - ' 2>/dev/null |
+    head -n 1)
+  [ -n "$kafran_window" ]
+}
+
+quit_kafran() {
+  kill "$kafran_pid"
+  wait "$kafran_pid" 2>/dev/null || true
+}
+
+# Clicks at a place inside the main window, given as two numbers. There is no window
+# manager to keep Kafran above the browsers, so it is raised first, as a person would
+# bring it to the front.
+click_at() {
+  xdotool windowraise "$kafran_window"
+  xdotool mousemove --window "$kafran_window" "$1" "$2" click 1
+  sleep 0.3
+}
+
+# Replaces the text of the field under the point with the given text.
+type_into() {
+  click_at "$1" "$2"
+  xdotool key ctrl+a
+  xdotool type --delay 20 "$3"
+  sleep 0.2
+}
+
+# Chooses the entry at this position (from 1) in the chooser of saved sets.
+choose_set() {
+  click_at "${chooser_loaded[@]}"
+  xdotool key Home
+  local step
+  for step in $(seq 2 "$1"); do xdotool key Down; done
+  xdotool key Return
+  sleep 0.3
+}
+
+# The windows Kafran shows beside its main window: its message boxes.
+message_boxes() {
+  local window
+  for window in $(xdotool search --onlyvisible --pid "$kafran_pid" 2>/dev/null); do
+    [ "$window" == "$kafran_window" ] || echo "$window"
+  done
+}
