@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the build into a fresh prefix, as a user without root would, and checks that
+# the program, the stand-in browser, the desktop entry, the icon and the metainfo land
+# where the desktop and the program look for them, and that the desktop's validators
+# accept them.
+# Arguments: the build folder.
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+program="$prefix/lib/kafran/kafran"
+[ -x "$program" ] || fail "no program at $program"
+[ -x "$prefix/lib/kafran/drive_c/Program Files/Internet Explorer/iexplore.exe" ] ||
+  fail "no stand-in browser beside the program"
+[ -f "$prefix/share/icons/hicolor/scalable/apps/pl.kafran.Kafran.svg" ] || fail "no icon"
+
+desktop="$prefix/share/applications/pl.kafran.Kafran.desktop"
+grep -qxF "Exec=\"$program\"" "$desktop" || fail "the desktop entry does not start $program"
+desktop-file-validate "$desktop"
+appstreamcli validate --no-net "$prefix/share/metainfo/pl.kafran.Kafran.metainfo.xml"
+
+# The saved sets live beside the program, so its folder must be the user's to write.
+touch "$prefix/lib/kafran/kafran.txt" || fail "the program's folder cannot be written"
+echo "Installed and validated."
