@@ -6,7 +6,7 @@
 
 // The names by which the collection finds browser windows on the session bus, shared by
 // the collection (BusShellWindows), its window proxy (BusWebBrowser) and the stand-in
-// browser that answers them. BUS.md describes the protocol in full.
+// browser that answers them. The README describes the protocol in full.
 //
 // How a call reaches a browser window:
 //

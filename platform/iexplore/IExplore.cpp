@@ -1,6 +1,6 @@
 // The stand-in for Internet Explorer: one window per process, opened at the address
 // given as the first argument (about:blank without one), reachable over the session bus
-// as BUS.md in platform/com describes.
+// as the README describes.
 #include <QApplication>
 #include <QStringList>
 
