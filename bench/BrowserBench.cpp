@@ -94,11 +94,19 @@ int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   Desktop shared;
   desktop = &shared;
-  benchmark::RegisterBenchmark("RoundTrip", RoundTrip)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("RoundTrip", RoundTrip)
+      ->Unit(benchmark::kMicrosecond)
+      ->UseRealTime();
   // Refresh and arrange at each size before the next size, since browsers only get added.
   for (const int count : {10, 50, 200}) {
-    benchmark::RegisterBenchmark("Refresh", Refresh)->Arg(count)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Arrange", Arrange)->Arg(count)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Refresh", Refresh)
+        ->Arg(count)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("Arrange", Arrange)
+        ->Arg(count)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
