@@ -6,12 +6,14 @@
 
 namespace {
 
+struct ConversionCase {
+  const char* name;
+  std::string ansi;
+  std::u16string wide;
+};
+
 TEST(CodePage, ConvertsBothWaysWithoutLoss) {
-  const struct {
-    const char* name;
-    std::string ansi;
-    std::u16string wide;
-  } cases[] = {
+  const ConversionCase cases[] = {
       {"empty", "", u""},
       {"ASCII", "about:blank", u"about:blank"},
       {"Polish letters", "Usun\xC4\x85\xC4\x87?", u"Usunąć?"},
@@ -26,11 +28,7 @@ TEST(CodePage, ConvertsBothWaysWithoutLoss) {
 }
 
 TEST(CodePage, ReplacesWhatIsNotValidAndKeepsTheRest) {
-  const struct {
-    const char* name;
-    std::string ansi;
-    std::u16string wide;
-  } fromAnsi[] = {
+  const ConversionCase fromAnsi[] = {
       {"stray continuation byte", "a\x80z", u"a\uFFFDz"},
       {"truncated sequence at the end", "a\xC4", u"a\uFFFD"},
       {"truncated sequence before ASCII", "\xE2\x82z", u"\uFFFD\uFFFDz"},
