@@ -58,6 +58,9 @@ click_at "${button_save[@]}"
 expect_no_message_box "saving"
 expected_file=$(printf '%s\r\n' poranek 2 http://one.example/ 40 30 500 400 \
   'http://two.example/?q=a b' -20 200 640 480 | od -c)
+file_is_expected() { [ "$(od -c <"$config" 2>/dev/null)" == "$expected_file" ]; }
+# Kafran handles the clicks in its own time: wait for the file rather than read it at once.
+wait_for file_is_expected || true
 expect_equal "configuration file" "$(od -c <"$config")" "$expected_file"
 
 quit_kafran
@@ -75,11 +78,13 @@ for pid in $(browser_pids); do
 done
 
 click_at "${button_arrange[@]}"
-expect_no_message_box "arranging"
-arranged=$(for pid in "${new_browsers[@]}"; do browser_state "$pid"; done | sort)
 expected=$(printf '%s\n' "http://one.example/ 40 30 500 400" \
   "http://two.example/?q=a b -20 200 640 480" | sort)
-expect_equal "the new browsers" "$arranged" "$expected"
+arranged() { for pid in "${new_browsers[@]}"; do browser_state "$pid"; done | sort; }
+arranged_as_saved() { [ "$(arranged)" == "$expected" ]; }
+wait_for arranged_as_saved || true
+expect_no_message_box "arranging"
+expect_equal "the new browsers" "$(arranged)" "$expected"
 expect_equal "the first browser afterwards" "$(browser_state "${browsers[0]}")" "$before_one"
 expect_equal "the second browser afterwards" "$(browser_state "${browsers[1]}")" "$before_two"
 
