@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole cycle as a person goes through it, on a display and session bus of its own:
 # arrange two browsers, list them, save the list, restart Kafran, choose the set, open
-# windows, arrange them, close them all. Kafran is driven by clicks and keys only; the
+# windows, arrange them, hide every browser's bars, close them all. Kafran is driven by clicks and keys only; the
 # browsers and the configuration file are checked on the way.
 # Arguments: the kafran program, the folder holding its drive C, the tools folder.
 set -euo pipefail
@@ -87,6 +87,20 @@ expect_no_message_box "arranging"
 expect_equal "the new browsers" "$(arranged)" "$expected"
 expect_equal "the first browser afterwards" "$(browser_state "${browsers[0]}")" "$before_one"
 expect_equal "the second browser afterwards" "$(browser_state "${browsers[1]}")" "$before_two"
+
+click_at "${button_hide_bars[@]}"
+bars() {
+  local pid
+  for pid in $(browser_pids); do
+    echo "$(browser_get "$pid" AddressBar) $(browser_get "$pid" StatusBar)" \
+      "$(browser_get "$pid" ToolBar) $(browser_get "$pid" MenuBar)"
+  done | sort -u
+}
+bars_hidden() { [ "$(bars)" == "false false 0 true" ]; }
+wait_for bars_hidden || true
+expect_no_message_box "hiding the bars"
+expect_equal "the bars of every browser (address, status, tool, menu)" "$(bars)" \
+  "false false 0 true"
 
 click_at "${button_close_all[@]}"
 expect_no_message_box "closing all"
