@@ -33,7 +33,8 @@ std::vector<TOkienko> CzytajOkienka(const TStringList& linie, int pozycja);
 
 // Removes every set of this name and appends the new set last. Raises before changing
 // anything when the lines are damaged.
-void ZapiszZestaw(TStringList& linie, const std::string& nazwa, const std::vector<TOkienko>& okienka);
+void ZapiszZestaw(TStringList& linie, const std::string& nazwa,
+                  const std::vector<TOkienko>& okienka);
 
 // Removes the set whose name is at the position.
 void UsunZestaw(TStringList& linie, int pozycja);
