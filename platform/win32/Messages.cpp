@@ -14,7 +14,7 @@ namespace {
 // lost, so that a session bus that comes back is used.
 QDBusConnection MessageConnection() {
   const QString name = QStringLiteral("kafran-window-messages");
-  const QDBusConnection existing(name);
+  QDBusConnection existing(name);
   if (existing.isConnected()) {
     return existing;
   }

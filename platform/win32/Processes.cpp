@@ -177,11 +177,13 @@ BOOL CreateProcessA(const char* applicationName, char* commandLine, SECURITY_ATT
   std::vector<std::string> argumentCopies = arguments;
   argumentCopies.front() = program;
   std::vector<char*> argv;
+  argv.reserve(argumentCopies.size() + 1);
   for (auto& argument : argumentCopies) {
     argv.push_back(argument.data());
   }
   argv.push_back(nullptr);
   std::vector<char*> envp;
+  envp.reserve(environmentEntries.size() + 1);
   for (auto& entry : environmentEntries) {
     envp.push_back(entry.data());
   }
