@@ -1,7 +1,32 @@
 # Drives Kafran and stand-in browsers on a display and session bus, as a person would:
 # xdotool clicks and keys for Kafran, the session bus for looking at the browsers.
-# Sourced by the end-to-end test and by the tour; expects DISPLAY and
-# DBUS_SESSION_BUS_ADDRESS to be set.
+# Sourced by the end-to-end test, the tour and the screenshots; a script calls
+# on_own_desktop first, and everything after it runs on a display and bus of its own.
+
+readonly tools_folder=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# Runs the calling script again, with these arguments, on a virtual display and a
+# private session bus that end with it; returns at once when it already runs on them.
+on_own_desktop() {
+  [ -z "${KAFRAN_OWN_DESKTOP:-}" ] || return 0
+  exec env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS KAFRAN_OWN_DESKTOP=1 \
+    "$tools_folder/with-desktop" "$@"
+}
+
+# Copies the program into a fresh temporary folder, with the drive C of the folder it
+# came from beside it, so that the copy reads and writes a configuration file of its own
+# and still finds the stand-in browser. Sets work_folder; end_everything removes it.
+make_work_copy() {
+  work_folder=$(mktemp -d)
+  cp "$1" "$work_folder/kafran"
+  ln -s "$(dirname "$(realpath "$1")")/drive_c" "$work_folder/drive_c"
+}
+
+# Ends Kafran and every browser on the bus, and removes the work folder: for a trap.
+end_everything() {
+  kill "${kafran_pid:-}" $(browser_pids 2>/dev/null) 2>/dev/null || true
+  [ -z "${work_folder:-}" ] || rm -rf "$work_folder"
+}
 
 readonly browser_prefix=pl.kafran.InternetExplorer.instance
 readonly browser_path=/pl/kafran/InternetExplorer

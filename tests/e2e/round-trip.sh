@@ -1,33 +1,20 @@
 #!/usr/bin/env bash
 # The whole cycle as a person goes through it, on a display and session bus of its own:
 # arrange two browsers, list them, save the list, restart Kafran, choose the set, open
-# windows, arrange them, hide every browser's bars, close them all. Kafran is driven by clicks and keys only; the
-# browsers and the configuration file are checked on the way.
-# Arguments: the kafran program, the folder holding its drive C, the tools folder.
+# windows, arrange them, hide every browser's bars, close them all. Kafran is driven by
+# clicks and keys only; the browsers and the configuration file are checked on the way.
+# Arguments: the kafran program (with the stand-in browser's drive C beside it), the
+# tools folder.
 set -euo pipefail
 
 program=$1
-drive_c=$2
-tools=$3
+source "$2/desktop-driver.sh"
+on_own_desktop "$0" "$@"
 
-if [ -z "${KAFRAN_E2E_INSIDE:-}" ]; then
-  exec env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS KAFRAN_E2E_INSIDE=1 \
-    "$tools/with-desktop" "$0" "$@"
-fi
-
-source "$tools/desktop-driver.sh"
-
-work=$(mktemp -d)
-browsers=()
-cleanup() {
-  kill "${kafran_pid:-}" "${browsers[@]}" $(browser_pids 2>/dev/null) 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cp "$program" "$work/kafran"
-ln -s "$drive_c" "$work/drive_c"
-iexplore="$work/drive_c/Program Files/Internet Explorer/iexplore.exe"
-config="$work/kafran.txt"
+make_work_copy "$program"
+trap end_everything EXIT
+iexplore="$work_folder/drive_c/Program Files/Internet Explorer/iexplore.exe"
+config="$work_folder/kafran.txt"
 
 fail() {
   echo "FAILED: $*" >&2
@@ -41,13 +28,14 @@ expect_no_message_box() {
 }
 
 # Two browsers the user arranged, one of them partly left of the screen.
+browsers=()
 browsers+=("$(open_browser "$iexplore" http://one.example/ 40 30 500 400)")
 browsers+=("$(open_browser "$iexplore" 'http://two.example/?q=a b' -20 200 640 480)")
 before_one=$(browser_state "${browsers[0]}")
 before_two=$(browser_state "${browsers[1]}")
 expect_equal "first browser" "$before_one" "http://one.example/ 40 30 500 400"
 
-start_kafran "$work/kafran"
+start_kafran "$work_folder/kafran"
 expect_equal "caption" "$(xdotool getwindowname "$kafran_window")" "Kafran - 1.0.0.0"
 [ ! -e "$config" ] || fail "a configuration file exists before any save"
 
@@ -64,7 +52,7 @@ wait_for file_is_expected || true
 expect_equal "configuration file" "$(od -c <"$config")" "$expected_file"
 
 quit_kafran
-start_kafran "$work/kafran"
+start_kafran "$work_folder/kafran"
 choose_set 1
 click_at "${button_open[@]}"
 expect_no_message_box "opening windows"
