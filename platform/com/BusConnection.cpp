@@ -9,25 +9,76 @@
 
 namespace {
 
-// The bus's texts usually end in a full stop and sometimes not; the message is one
-// sentence either way.
-std::string EndSentence(std::string text) {
-  if (text.empty() || (text.back() != '.' && text.back() != '!' && text.back() != '?')) {
-    text += '.';
-  }
-  return text;
-}
+// Text that comes from outside (a peer's error text) is cut to this many characters
+// before anything is done with it: a peer could send megabytes.
+constexpr qsizetype kLongestOutsideText = 200;
 
-// The failure followed by what the bus said, leaving out what it did not say.
-std::string Describe(const std::string& failure, const QString& errorName,
-                     const QString& errorText) {
-  std::string text = failure;
-  for (const QString& part : {errorName, errorText}) {
-    if (!part.isEmpty()) {
-      text += ": " + part.toStdString();
+// The reasons that the bus itself gives, in the words a user reads.
+struct KnownError {
+  const char* name;
+  const char* reason;
+};
+constexpr KnownError kKnownErrors[] = {
+    {"org.freedesktop.DBus.Error.NoReply", "okno nie odpowiada"},
+    {"org.freedesktop.DBus.Error.Timeout", "okno nie odpowiada"},
+    {"org.freedesktop.DBus.Error.TimedOut", "okno nie odpowiada"},
+    {"org.freedesktop.DBus.Error.ServiceUnknown", "okna już nie ma"},
+    {"org.freedesktop.DBus.Error.NameHasNoOwner", "okna już nie ma"},
+    {"org.freedesktop.DBus.Error.Disconnected", "połączenie z magistralą sesji zostało zerwane"},
+    {"org.freedesktop.DBus.Error.NoServer", "magistrala sesji nie działa"},
+    {"org.freedesktop.DBus.Error.FileNotFound", "magistrala sesji nie działa"},
+    {"org.freedesktop.DBus.Error.NoNetwork", "magistrala sesji nie działa"},
+    {"org.freedesktop.DBus.Error.BadAddress", "adres magistrali sesji jest niepoprawny"},
+    {"org.freedesktop.DBus.Error.UnknownMethod", "okno nie zna tego wywołania"},
+    {"org.freedesktop.DBus.Error.UnknownObject", "okno nie zna tego wywołania"},
+    {"org.freedesktop.DBus.Error.UnknownInterface", "okno nie zna tego wywołania"},
+    {"org.freedesktop.DBus.Error.UnknownProperty", "okno nie ma tej właściwości"},
+    {"org.freedesktop.DBus.Error.PropertyReadOnly", "okno nie pozwala zmienić tej właściwości"},
+    {"org.freedesktop.DBus.Error.InvalidArgs", "okno nie przyjęło wartości"},
+    {"org.freedesktop.DBus.Error.InvalidSignature", "okno nie przyjęło wartości"},
+    {"org.freedesktop.DBus.Error.AccessDenied", "brak uprawnień"},
+    {"org.freedesktop.DBus.Error.NoMemory", "brak pamięci"},
+    {"org.freedesktop.DBus.Error.LimitsExceeded", "przekroczono limit magistrali sesji"},
+};
+
+// At most kLongestOutsideText characters of the text, on one line, never splitting a
+// character, with an ellipsis where it was cut.
+std::string Shortened(const QString& text) {
+  QString kept = text.left(kLongestOutsideText);
+  if (!kept.isEmpty() && kept.back().isHighSurrogate()) {
+    kept.chop(1);
+  }
+  for (QChar& character : kept) {
+    if (character.category() == QChar::Other_Control) {
+      character = QLatin1Char(' ');
     }
   }
-  return EndSentence(std::move(text));
+  std::string shortened = kept.trimmed().toStdString();
+  if (kept.size() < text.size()) {
+    shortened += "…";
+  }
+  return shortened;
+}
+
+// Why a call failed: the bus's own errors in Polish, a peer's own error by its text (or
+// its name when it gave none), shortened.
+std::string Reason(const QString& errorName, const QString& errorText) {
+  for (const KnownError& known : kKnownErrors) {
+    if (errorName == QLatin1String(known.name)) {
+      return known.reason;
+    }
+  }
+  std::string reason = Shortened(errorText.isEmpty() ? errorName : errorText);
+  while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) {
+    reason.pop_back();
+  }
+  return reason.empty() ? "nieznany błąd" : reason;
+}
+
+// The failure and why, as one sentence.
+std::string Describe(const std::string& failure, const QString& errorName,
+                     const QString& errorText) {
+  return failure + ": " + Reason(errorName, errorText) + ".";
 }
 
 }  // namespace
@@ -42,9 +93,12 @@ std::shared_ptr<BusConnection> BusConnection::OpenSessionBus() {
   if (!connection.isConnected()) {
     const QDBusError error = connection.lastError();
     QDBusConnection::disconnectFromBus(name);
-    throw EOleSysError(
-        Describe("Nie można połączyć się z magistralą sesji", error.name(), error.message()),
-        kBusFailure);
+    // The address tells a user which bus was tried; the browsers must be on the same.
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    const std::string failure = address.isEmpty() ? "Nie można połączyć się z magistralą sesji"
+                                                  : "Nie można połączyć się z magistralą sesji „" +
+                                                        Shortened(address) + "”";
+    throw EOleSysError(Describe(failure, error.name(), error.message()), kBusFailure);
   }
   return std::shared_ptr<BusConnection>(new BusConnection(name));
 }
@@ -55,9 +109,14 @@ BusConnection::~BusConnection() {
   QDBusConnection::disconnectFromBus(name_);
 }
 
-QDBusMessage BusConnection::Call(const QDBusMessage& call, const std::string& failure) const {
-  const QDBusMessage reply =
-      QDBusConnection(name_).call(call, QDBus::Block, kCallTimeoutMilliseconds);
+QDBusMessage BusConnection::Call(const QDBusMessage& call, const std::string& failure,
+                                 int timeoutMilliseconds) const {
+  if (timeoutMilliseconds <= 0) {
+    RaiseCallError(
+        QDBusMessage::createError(QStringLiteral("org.freedesktop.DBus.Error.NoReply"), QString()),
+        failure);
+  }
+  const QDBusMessage reply = QDBusConnection(name_).call(call, QDBus::Block, timeoutMilliseconds);
   if (reply.type() != QDBusMessage::ReplyMessage) {
     RaiseCallError(reply, failure);
   }

@@ -28,10 +28,12 @@ class BusConnection {
   BusConnection(const BusConnection&) = delete;
   BusConnection& operator=(const BusConnection&) = delete;
 
-  // Sends the call and waits for its reply. An error reply, a timeout or a lost
-  // connection raises EOleSysError: the failure (a Polish sentence without its full
-  // stop) followed by the bus's error name and text.
-  QDBusMessage Call(const QDBusMessage& call, const std::string& failure) const;
+  // Sends the call and waits for its reply, at most the timeout (none left fails at
+  // once, as a call with no reply would). An error reply, a timeout or a lost connection
+  // raises EOleSysError: the failure (a Polish sentence without its full stop) and why,
+  // the bus's own errors in Polish words and a peer's own by its text, shortened.
+  QDBusMessage Call(const QDBusMessage& call, const std::string& failure,
+                    int timeoutMilliseconds = kCallTimeoutMilliseconds) const;
 
   // Sends every call before waiting for any reply, so that many calls cost one round
   // trip instead of one each. The replies come in the order of the calls, error

@@ -41,8 +41,8 @@ InterfacePtr<IDispatch> BusShellWindows::Item(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= snapshot_->size()) {
     return nullptr;
   }
-  return std::make_shared<BusWebBrowser>(connection_,
-                                         (*snapshot_)[static_cast<std::size_t>(index)]);
+  return std::make_shared<BusWebBrowser>(connection_, (*snapshot_)[static_cast<std::size_t>(index)],
+                                         index);
 }
 
 // One ListNames, then one GetNameOwner per browser name, all sent before any is awaited.

@@ -5,6 +5,7 @@
 #include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QVariant>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -27,16 +28,17 @@ std::string SignatureOf(const QVariant& value) {
   return signature != nullptr ? signature : value.metaType().name();
 }
 
-[[noreturn]] void RaiseWrongType(const char* property, const QVariant& value) {
-  throw ERangeError(std::string("Okno przeglądarki podało wartość właściwości ") + property +
-                    " niewłaściwego typu: " + SignatureOf(value) + ".");
+// The subject names the property and the window: "Left okna przeglądarki nr 2".
+[[noreturn]] void RaiseWrongType(const std::string& subject, const QVariant& value) {
+  throw ERangeError("Wartość właściwości " + subject +
+                    " jest niewłaściwego typu: " + SignatureOf(value).substr(0, 20) + ".");
 }
 
 template <class Target, class Source>
-Target Fit(Source value, const char* property) {
+Target Fit(Source value, const std::string& subject) {
   if (!std::in_range<Target>(value)) {
-    throw ERangeError(std::string("Okno przeglądarki podało wartość właściwości ") + property +
-                      " spoza zakresu: " + std::to_string(value) + ".");
+    throw ERangeError("Wartość właściwości " + subject +
+                      " jest poza zakresem: " + std::to_string(value) + ".");
   }
   return static_cast<Target>(value);
 }
@@ -44,7 +46,7 @@ Target Fit(Source value, const char* property) {
 // An integer of any of the bus's integer types, as long as it fits the target; a peer
 // need not use the very type the protocol names.
 template <class Target>
-Target IntegerFrom(const QVariant& value, const char* property) {
+Target IntegerFrom(const QVariant& value, const std::string& property) {
   switch (value.metaType().id()) {
     case QMetaType::UChar:
       return Fit<Target>(value.value<uchar>(), property);
@@ -74,42 +76,53 @@ QDBusMessage BrowserCall(const std::string& uniqueName, const QString& interface
   return call;
 }
 
-QVariant GetProperty(const BusConnection& connection, const std::string& uniqueName,
-                     const char* property) {
-  QDBusMessage call = BrowserCall(uniqueName, kPropertiesInterface, QStringLiteral("Get"));
+}  // namespace
+
+BusWebBrowser::BusWebBrowser(std::shared_ptr<BusConnection> connection, std::string uniqueName,
+                             int index)
+    : connection_(std::move(connection)), uniqueName_(std::move(uniqueName)), index_(index) {}
+
+QDBusMessage BusWebBrowser::Call(const QDBusMessage& call, const std::string& failure) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!deadline_) {
+    deadline_ = now + std::chrono::milliseconds(BusConnection::kCallTimeoutMilliseconds);
+  }
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - now).count();
+  return connection_->Call(call, failure, static_cast<int>(std::max<std::int64_t>(left, 0)));
+}
+
+std::string BusWebBrowser::Failure(const std::string& what) const {
+  return what + " okna przeglądarki nr " + std::to_string(index_ + 1);
+}
+
+QVariant BusWebBrowser::GetProperty(const char* property) {
+  QDBusMessage call = BrowserCall(uniqueName_, kPropertiesInterface, QStringLiteral("Get"));
   call << QLatin1String(kBrowserInterface) << QLatin1String(property);
-  const QDBusMessage reply = connection.Call(
-      call, std::string("Nie można odczytać właściwości ") + property + " okna przeglądarki");
+  const QDBusMessage reply =
+      Call(call, Failure(std::string("Nie można odczytać właściwości ") + property));
   if (reply.signature() != QStringLiteral("v")) {
-    throw ERangeError(std::string("Okno przeglądarki podało wartość właściwości ") + property +
-                      " niewłaściwego typu: " + reply.signature().toStdString() + ".");
+    throw ERangeError(Failure(std::string("Wartość właściwości ") + property) +
+                      " jest niewłaściwego typu: " + reply.signature().left(20).toStdString() +
+                      ".");
   }
   return reply.arguments().constFirst().value<QDBusVariant>().variant();
 }
 
-int GetIntProperty(const BusConnection& connection, const std::string& uniqueName,
-                   const char* property) {
-  return IntegerFrom<int>(GetProperty(connection, uniqueName, property), property);
+int BusWebBrowser::GetIntProperty(const char* property) {
+  return IntegerFrom<int>(GetProperty(property), Failure(property));
 }
 
-void SetProperty(const BusConnection& connection, const std::string& uniqueName,
-                 const char* property, const QVariant& value) {
-  QDBusMessage call = BrowserCall(uniqueName, kPropertiesInterface, QStringLiteral("Set"));
+void BusWebBrowser::SetProperty(const char* property, const QVariant& value) {
+  QDBusMessage call = BrowserCall(uniqueName_, kPropertiesInterface, QStringLiteral("Set"));
   call << QLatin1String(kBrowserInterface) << QLatin1String(property)
        << QVariant::fromValue(QDBusVariant(value));
-  connection.Call(call,
-                  std::string("Nie można ustawić właściwości ") + property + " okna przeglądarki");
+  Call(call, Failure(std::string("Nie można ustawić właściwości ") + property));
 }
 
-}  // namespace
-
-BusWebBrowser::BusWebBrowser(std::shared_ptr<BusConnection> connection, std::string uniqueName)
-    : connection_(std::move(connection)), uniqueName_(std::move(uniqueName)) {}
-
 std::u16string BusWebBrowser::LocationURL() {
-  const QVariant value = GetProperty(*connection_, uniqueName_, "LocationURL");
+  const QVariant value = GetProperty("LocationURL");
   if (value.metaType() != QMetaType::fromType<QString>()) {
-    RaiseWrongType("LocationURL", value);
+    RaiseWrongType(Failure("LocationURL"), value);
   }
   // The bus library refuses strings that are not valid UTF-8 and QtDBus decodes the
   // rest, replacing anything malformed with U+FFFD: the text is well-formed UTF-16 here.
@@ -117,33 +130,33 @@ std::u16string BusWebBrowser::LocationURL() {
 }
 
 int BusWebBrowser::Left() {
-  return GetIntProperty(*connection_, uniqueName_, "Left");
+  return GetIntProperty("Left");
 }
 void BusWebBrowser::SetLeft(int value) {
-  SetProperty(*connection_, uniqueName_, "Left", value);
+  SetProperty("Left", value);
 }
 int BusWebBrowser::Top() {
-  return GetIntProperty(*connection_, uniqueName_, "Top");
+  return GetIntProperty("Top");
 }
 void BusWebBrowser::SetTop(int value) {
-  SetProperty(*connection_, uniqueName_, "Top", value);
+  SetProperty("Top", value);
 }
 int BusWebBrowser::Width() {
-  return GetIntProperty(*connection_, uniqueName_, "Width");
+  return GetIntProperty("Width");
 }
 void BusWebBrowser::SetWidth(int value) {
-  SetProperty(*connection_, uniqueName_, "Width", value);
+  SetProperty("Width", value);
 }
 int BusWebBrowser::Height() {
-  return GetIntProperty(*connection_, uniqueName_, "Height");
+  return GetIntProperty("Height");
 }
 void BusWebBrowser::SetHeight(int value) {
-  SetProperty(*connection_, uniqueName_, "Height", value);
+  SetProperty("Height", value);
 }
 
 ::HWND BusWebBrowser::HWND() {
-  const QVariant value = GetProperty(*connection_, uniqueName_, "HWND");
-  return reinterpret_cast<::HWND>(IntegerFrom<std::uintptr_t>(value, "HWND"));
+  const QVariant value = GetProperty("HWND");
+  return reinterpret_cast<::HWND>(IntegerFrom<std::uintptr_t>(value, Failure("HWND")));
 }
 
 void BusWebBrowser::Navigate2(const std::u16string& url) {
@@ -151,15 +164,15 @@ void BusWebBrowser::Navigate2(const std::u16string& url) {
       BrowserCall(uniqueName_, QLatin1String(kBrowserInterface), QStringLiteral("Navigate2"));
   // Through the code page, so that a lone surrogate goes out as U+FFFD.
   call << QString::fromStdString(WideToAnsi(url));
-  connection_->Call(call, "Nie można wysłać okna przeglądarki pod nowy adres");
+  Call(call, Failure("Nie można wysłać pod nowy adres"));
 }
 
 void BusWebBrowser::SetAddressBar(bool visible) {
-  SetProperty(*connection_, uniqueName_, "AddressBar", visible);
+  SetProperty("AddressBar", visible);
 }
 void BusWebBrowser::SetStatusBar(bool visible) {
-  SetProperty(*connection_, uniqueName_, "StatusBar", visible);
+  SetProperty("StatusBar", visible);
 }
 void BusWebBrowser::SetToolBar(int visible) {
-  SetProperty(*connection_, uniqueName_, "ToolBar", visible);
+  SetProperty("ToolBar", visible);
 }

@@ -14,6 +14,7 @@
 
 #include "Exceptions.h"
 #include "FileAccess.h"
+#include "PosixErrorText.h"
 #include "SysUtils.h"
 
 namespace {
@@ -25,39 +26,8 @@ std::string Quoted(const std::string& text) {
   return "„" + text + "”";
 }
 
-// Why a call failed, in words a user can act on.
 std::string Reason(int error) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-      return "brak miejsca na dysku";
-    case EACCES:
-    case EPERM:
-      return "brak uprawnień";
-    case EROFS:
-      return "system plików jest tylko do odczytu";
-    case EISDIR:
-      return "w miejscu pliku jest folder";
-    case ENOENT:
-      return "nie ma takiego pliku ani folderu";
-    case ENOTDIR:
-      return "część ścieżki nie jest folderem";
-    case ELOOP:
-      return "zbyt wiele dowiązań symbolicznych";
-    case ENAMETOOLONG:
-      return "ścieżka jest za długa";
-    case EIO:
-      return "błąd wejścia-wyjścia";
-    case EMFILE:
-    case ENFILE:
-      return "zbyt wiele otwartych plików";
-    case ENOMEM:
-      return "brak pamięci";
-    case EFBIG:
-      return "plik jest za duży";
-    default:
-      return "błąd systemu nr " + IntToStr(error);
-  }
+  return PosixErrorText(error);
 }
 
 [[noreturn]] void RaiseOpenError(const std::string& fileName, const std::string& reason) {

@@ -18,6 +18,28 @@ struct TApplication::Toolkit {
 };
 
 namespace {
+
+// Puts a cursor over every window of the program while it lives, over any cursor already
+// put there; nothing without a GUI application.
+class CursorOverride {
+ public:
+  explicit CursorOverride(Qt::CursorShape shape)
+      : shown_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+    if (shown_) {
+      QGuiApplication::setOverrideCursor(shape);
+    }
+  }
+  ~CursorOverride() {
+    if (shown_) {
+      QGuiApplication::restoreOverrideCursor();
+    }
+  }
+  CursorOverride(const CursorOverride&) = delete;
+  CursorOverride& operator=(const CursorOverride&) = delete;
+
+ private:
+  bool shown_;
+};
 TApplication theApplication(nullptr);
 
 // The toolkit's message box of the flags, with the buttons captioned as the rest of the
@@ -115,6 +137,9 @@ void TApplication::DispatchEvent(const std::function<void()>& handler) {
     return;
   }
   try {
+    // A handler may wait seconds on browser windows, and the window does not repaint
+    // meanwhile: the busy cursor says so. It goes before an error is shown.
+    const CursorOverride busy(Qt::WaitCursor);
     handler();
   } catch (const std::exception& error) {
     ShowException(error);
@@ -137,6 +162,8 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
   if (parent == nullptr && mainForm_ != nullptr && mainForm_->Visible()) {
     parent = mainForm_->Widget().widget;
   }
+  // A box shown in the middle of a handler waits for the user, not the other way round.
+  const CursorOverride waitingForTheUser(Qt::ArrowCursor);
   return ShowQtMessageBox(text, caption, flags, parent);
 }
 

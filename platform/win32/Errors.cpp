@@ -1,13 +1,13 @@
 #include "Errors.h"
 
-#include <cstring>
-
 #include "Exceptions.h"
+#include "PosixErrorText.h"
 #include "SysUtils.h"
 
 namespace {
 thread_local DWORD lastError = 0;
-}
+thread_local std::string lastErrorSubject;
+}  // namespace
 
 DWORD GetLastError() {
   return lastError;
@@ -15,16 +15,29 @@ DWORD GetLastError() {
 
 void SetLastError(DWORD errorCode) {
   lastError = errorCode;
+  lastErrorSubject.clear();
+}
+
+void SetLastErrorWithSubject(DWORD errorCode, std::string subject) {
+  lastError = errorCode;
+  lastErrorSubject = std::move(subject);
 }
 
 std::string SysErrorMessage(DWORD errorCode) {
-  char buffer[256];
-  // The GNU variant returns the text, which need not be the buffer.
-  return strerror_r(static_cast<int>(errorCode), buffer, sizeof buffer);
+  std::string text = PosixErrorText(static_cast<int>(errorCode));
+  if (text.front() >= 'a' && text.front() <= 'z') {
+    text.front() = static_cast<char>(text.front() - 'a' + 'A');
+  }
+  return text;
 }
 
 void RaiseLastOSError() {
   const DWORD code = GetLastError();
+  if (!lastErrorSubject.empty()) {
+    throw EOSError(lastErrorSubject + ": " + PosixErrorText(static_cast<int>(code)) +
+                       ". Kod błędu systemu: " + IntToStr(code) + ".",
+                   code);
+  }
   throw EOSError("Błąd systemu. Kod: " + IntToStr(code) + ".\n" + SysErrorMessage(code) + ".",
                  code);
 }

@@ -160,6 +160,14 @@ BOOL CreateProcessA(const char* applicationName, char* commandLine, SECURITY_ATT
     return FALSE;
   }
   const std::string program = MapProgramPath(arguments.front());
+  // A failure names the program as the caller gave it and the file that stands for it
+  // here, so that a user can see what is missing.
+  const auto fail = [&arguments, &program](int error) {
+    SetLastErrorWithSubject(
+        static_cast<DWORD>(error),
+        "Nie można uruchomić programu „" + arguments.front() + "” (plik „" + program + "”)");
+    return FALSE;
+  };
 
   // Everything the children need is prepared here: after fork they may not allocate.
   std::vector<std::string> environmentEntries;
@@ -191,8 +199,7 @@ BOOL CreateProcessA(const char* applicationName, char* commandLine, SECURITY_ATT
 
   int reportPipe[2];
   if (pipe2(reportPipe, O_CLOEXEC) != 0) {
-    SetLastError(static_cast<DWORD>(errno));
-    return FALSE;
+    return fail(errno);
   }
   const pid_t intermediate = fork();
   if (intermediate == 0) {
@@ -204,8 +211,7 @@ BOOL CreateProcessA(const char* applicationName, char* commandLine, SECURITY_ATT
   close(reportPipe[1]);
   if (intermediate < 0) {
     close(reportPipe[0]);
-    SetLastError(static_cast<DWORD>(forkError));
-    return FALSE;
+    return fail(forkError);
   }
   while (waitpid(intermediate, nullptr, 0) < 0 && errno == EINTR) {
   }
@@ -236,8 +242,7 @@ BOOL CreateProcessA(const char* applicationName, char* commandLine, SECURITY_ATT
   }
   close(reportPipe[0]);
   if (error != 0 || processId == 0) {
-    SetLastError(static_cast<DWORD>(error != 0 ? error : ECHILD));
-    return FALSE;
+    return fail(error != 0 ? error : ECHILD);
   }
   *processInformation = PROCESS_INFORMATION{nullptr, nullptr, static_cast<DWORD>(processId),
                                             static_cast<DWORD>(processId)};

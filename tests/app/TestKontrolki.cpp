@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QTimer>
 #include <stdexcept>
 #include <string>
@@ -70,6 +71,30 @@ TEST_F(KontrolkiTest, AnErrorInAHandlerIsShownOnceAndTheNextClickRunsAgain) {
     }
     pytania_.clear();
   }
+}
+
+// A handler may wait on browsers for seconds: the busy cursor shows meanwhile, and is
+// gone before its error is shown and after it ends.
+TEST_F(KontrolkiTest, TheBusyCursorShowsWhileAHandlerRunsAndNotOverItsError) {
+  const auto kursor = [] {
+    const QCursor* nadpisany = QGuiApplication::overrideCursor();
+    return nadpisany == nullptr ? Qt::ArrowCursor : nadpisany->shape();
+  };
+  std::vector<Qt::CursorShape> widziane;
+  Application->SetMessageBoxSeam([&](const TApplication::MessageBoxCall&) {
+    widziane.push_back(kursor());
+    return IDOK;
+  });
+  auto* przycisk = new TButton(okno_);
+  przycisk->SetParent(okno_);
+  przycisk->OnClick = [&] {
+    widziane.push_back(kursor());
+    throw EConvertError("Zła liczba.");
+  };
+  Uzytkownik::Pokaz(*okno_);
+  Uzytkownik::Kliknij(*przycisk);
+  EXPECT_EQ(widziane, (std::vector<Qt::CursorShape>{Qt::WaitCursor, Qt::ArrowCursor}));
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(KontrolkiTest, AComboBoxReportsTheUsersChoicesAndNotTheCodes) {

@@ -73,13 +73,17 @@ TEST_F(OpeningWindows, NoRowsStartNothing) {
   EXPECT_FALSE(fs::exists(starts_));
 }
 
-TEST_F(OpeningWindows, AMissingBrowserRaisesTheSystemErrorAtTheFirstWindow) {
+TEST_F(OpeningWindows, AMissingBrowserRaisesTheSystemErrorNamingTheProgramAndItsFile) {
   try {
     Przegladarki::OtworzOkienka(2);
     ADD_FAILURE() << "no error raised";
   } catch (const EOSError& error) {
     EXPECT_EQ(error.ErrorCode(), 2u);
-    EXPECT_NE(error.Message().find("Kod: 2."), std::string::npos) << error.Message();
+    EXPECT_EQ(error.Message(),
+              "Nie można uruchomić programu „C:\\Program Files\\Internet Explorer\\iexplore.exe” "
+              "(plik „" +
+                  browser_.string() +
+                  "”): nie ma takiego pliku ani folderu. Kod błędu systemu: 2.");
   }
 }
 

@@ -53,6 +53,10 @@ expect_equal "configuration file" "$(od -c <"$config")" "$expected_file"
 
 quit_kafran
 start_kafran "$work_folder/kafran"
+# A rebuild or an update replaces the program file while it runs; its saves must still
+# land in the file it read at start.
+cp "$work_folder/kafran" "$work_folder/kafran.new"
+mv -f "$work_folder/kafran.new" "$work_folder/kafran"
 choose_set 1
 click_at "${button_open[@]}"
 expect_no_message_box "opening windows"
@@ -96,5 +100,16 @@ wait_for browser_count_is 0 || fail "browsers are left on the bus"
 for pid in "${browsers[@]}" "${new_browsers[@]}"; do
   wait_for bash -c "! kill -0 $pid 2>/dev/null" || fail "browser process $pid is still running"
 done
+
+# Nothing was refreshed since the restart: the set saved now has no windows.
+click_at "${tab_save[@]}"
+type_into "${field_save_as[@]}" "pusty"
+click_at "${button_save[@]}"
+expect_no_message_box "saving after the program file was replaced"
+expected_file=$(printf '%s\r\n' poranek 2 http://one.example/ 40 30 500 400 \
+  'http://two.example/?q=a b' -20 200 640 480 pusty 0 | od -c)
+wait_for file_is_expected || true
 expect_equal "configuration file at the end" "$(od -c <"$config")" "$expected_file"
+leftovers=$(find "$work_folder" -maxdepth 1 -name '*.txt*' ! -name kafran.txt)
+expect_equal "other files beside the configuration file" "$leftovers" ""
 echo "The whole cycle went through."

@@ -5,6 +5,7 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QMetaObject>
+#include <QThread>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -20,6 +21,7 @@ class ScriptedObject : public QDBusVirtualObject {
     QVariant value;
     QString errorName;
     QString errorText;
+    unsigned long delayMilliseconds = 0;
   };
 
   void Script(const QString& property, Reply reply) {
@@ -44,6 +46,7 @@ class ScriptedObject : public QDBusVirtualObject {
       }
       reply = found->second;
     }
+    QThread::msleep(reply.delayMilliseconds);
     switch (reply.kind) {
       case Reply::Kind::Value:
         connection.send(message.createReply(QVariant::fromValue(QDBusVariant(reply.value))));
@@ -103,6 +106,11 @@ bool ScriptedPeer::Own(const QString& name) {
 
 void ScriptedPeer::Answer(const QString& property, const QVariant& value) {
   object_->Script(property, {ScriptedObject::Reply::Kind::Value, value, {}, {}});
+}
+
+void ScriptedPeer::AnswerLate(const QString& property, const QVariant& value,
+                              unsigned long delayMilliseconds) {
+  object_->Script(property, {ScriptedObject::Reply::Kind::Value, value, {}, {}, delayMilliseconds});
 }
 
 void ScriptedPeer::AnswerError(const QString& property, const QString& errorName,

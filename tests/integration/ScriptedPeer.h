@@ -27,6 +27,8 @@ class ScriptedPeer {
 
   // Reading the property answers the value, sent with the bus type it holds.
   void Answer(const QString& property, const QVariant& value);
+  // Reading the property answers the value after the delay, keeping the peer busy.
+  void AnswerLate(const QString& property, const QVariant& value, unsigned long delayMilliseconds);
   // Reading the property answers an error reply.
   void AnswerError(const QString& property, const QString& errorName, const QString& text);
   // Reading the property is never answered.

@@ -334,25 +334,71 @@ TEST(ScriptedPeers, AnswersAreCheckedAgainstTheirTypes) {
   EXPECT_THROW(window->LocationURL(), ERangeError);
 }
 
-TEST(ScriptedPeers, ErrorRepliesAndSilenceRaiseEOleSysError) {
+TEST(ScriptedPeers, ErrorRepliesAndSilenceRaiseShortPolishErrorsNamingTheWindow) {
   ScriptedPeer peer;
   ASSERT_TRUE(peer.Own(QLatin1String(kBrowserNamePrefix) + QStringLiteral("scripted")));
   peer.AnswerError(QStringLiteral("Top"), QStringLiteral("pl.kafran.Test.Error.Broken"),
-                   QStringLiteral("Okno się zepsuło"));
+                   QStringLiteral("Okno się zepsuło."));
+  // A hostile peer's text is cut before anything is done with it.
+  peer.AnswerError(QStringLiteral("Left"), QStringLiteral("pl.kafran.Test.Error.Long"),
+                   QString(10'000'000, QLatin1Char('x')));
+  peer.AnswerError(QStringLiteral("HWND"),
+                   QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
+                   QStringLiteral("Rejected send message, 2 matched rules; type=method_call"));
   peer.AnswerNothing(QStringLiteral("Width"));
+  const auto windows = CoShellWindows::Create();
+  ASSERT_TRUE(WaitForCount(*windows, 1));
+
+  struct Case {
+    const char* name;
+    std::function<void(IWebBrowser2&)> call;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"the peer's own error by its text", [](IWebBrowser2& w) { w.Top(); },
+       "Nie można odczytać właściwości Top okna przeglądarki nr 1: Okno się zepsuło."},
+      {"a megabyte text cut short", [](IWebBrowser2& w) { w.Left(); },
+       "Nie można odczytać właściwości Left okna przeglądarki nr 1: " + std::string(200, 'x') +
+           "…."},
+      {"the bus's own error in Polish", [](IWebBrowser2& w) { w.HWND(); },
+       "Nie można odczytać właściwości HWND okna przeglądarki nr 1: brak uprawnień."},
+      {"a property the peer does not have", [](IWebBrowser2& w) { w.Height(); },
+       "Nie można odczytać właściwości Height okna przeglądarki nr 1: okno nie ma tej "
+       "właściwości."},
+      // Costs the call's timeout, then fails.
+      {"silence", [](IWebBrowser2& w) { w.Width(); },
+       "Nie można odczytać właściwości Width okna przeglądarki nr 1: okno nie odpowiada."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto window = Window(*windows, 0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(MessageOf([&] { c.call(*window); }), c.message);
+  }
+}
+
+// Each answer comes just in time for one call, but all the calls an action makes to one
+// window share one timeout: the third read finds none left and fails, instead of the
+// window holding the program for as long as it pleases.
+TEST(ScriptedPeers, ABrowserThatAnswersSlowlyCostsOneTimeoutPerWindow) {
+  ScriptedPeer peer;
+  ASSERT_TRUE(peer.Own(QLatin1String(kBrowserNamePrefix) + QStringLiteral("scripted")));
+  for (const char* property : {"Left", "Top", "Width"}) {
+    peer.AnswerLate(QLatin1String(property), QVariant(7), 2000);
+  }
   const auto windows = CoShellWindows::Create();
   ASSERT_TRUE(WaitForCount(*windows, 1));
   const auto window = Window(*windows, 0);
   ASSERT_NE(window, nullptr);
 
-  const std::string broken = MessageOf([&] { window->Top(); });
-  EXPECT_NE(broken.find("Top"), std::string::npos) << broken;
-  EXPECT_NE(broken.find("pl.kafran.Test.Error.Broken: Okno się zepsuło."), std::string::npos)
-      << broken;
-
-  // A peer that never answers costs the call's timeout, then fails.
-  const std::string silent = MessageOf([&] { window->Width(); });
-  EXPECT_NE(silent.find("org.freedesktop.DBus.Error.NoReply"), std::string::npos) << silent;
+  EXPECT_EQ(window->Left(), 7);
+  EXPECT_EQ(window->Top(), 7);
+  EXPECT_EQ(MessageOf([&] { window->Width(); }),
+            "Nie można odczytać właściwości Width okna przeglądarki nr 1: okno nie odpowiada.");
+  // Nothing is left for a later call to this proxy either; a new step gets a new one.
+  EXPECT_EQ(MessageOf([&] { window->Height(); }),
+            "Nie można odczytać właściwości Height okna przeglądarki nr 1: okno nie odpowiada.");
+  EXPECT_EQ(Window(*windows, 0)->Left(), 7);
 }
 
 }  // namespace

@@ -24,10 +24,9 @@ TEST_F(NoBusTest, CreateRaisesEOleSysErrorWithTheBusReason) {
     CoShellWindows::Create();
     FAIL() << "a collection without a bus";
   } catch (const EOleSysError& error) {
-    EXPECT_EQ(error.Message().rfind("Nie można połączyć się z magistralą sesji: ", 0), 0U)
-        << error.Message();
-    EXPECT_NE(error.Message().find("/nonexistent/kafran-no-bus"), std::string::npos)
-        << error.Message();
+    EXPECT_EQ(error.Message(),
+              "Nie można połączyć się z magistralą sesji „unix:path=/nonexistent/kafran-no-bus”: "
+              "magistrala sesji nie działa.");
   }
 }
 
