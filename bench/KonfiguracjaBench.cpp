@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Konfiguracja.h"
+#include "PlikKonfiguracji.h"
 #include "TStringList.h"
 
 namespace {

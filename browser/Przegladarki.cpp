@@ -90,12 +90,16 @@ void UstawOkienka(IShellWindows& okna, const std::vector<TOkienko>& wiersze) {
   // window is given two rows.
   int j = CheckedAdd(okna.Count(), -1);
   for (const TOkienko& wiersz : wiersze) {
+    // Each window's address is read once: a second read costs a call, and a window that
+    // changed in between would be taken as missing.
     InterfacePtr<IWebBrowser2> okno;
-    while (j >= 0 && !(okno != nullptr && JestPuste(*okno))) {
+    bool pusty = false;
+    while (j >= 0 && !pusty) {
       okno = WezOkno(okna, j);
       --j;
+      pusty = okno != nullptr && JestPuste(*okno);
     }
-    if (okno == nullptr || !JestPuste(*okno)) {
+    if (!pusty) {
       throw Exception(Teksty::zaMaloOtwartychOkien);
     }
     okno->Navigate2(AnsiToWide(wiersz.Adres));

@@ -75,6 +75,23 @@ void TComboBox::ItemAdded(const std::string& text) {
   }
 }
 
+void TComboBox::ItemsReplaced(const std::vector<std::string>& texts, bool cleared) {
+  auto* box = Widget().As<QComboBox>();
+  const int index = cleared ? -1 : box->currentIndex();
+  const QString typed = box->currentText();
+  QStringList entries;
+  entries.reserve(static_cast<qsizetype>(texts.size()));
+  for (const std::string& text : texts) {
+    entries.append(ToQString(text));
+  }
+  box->clear();
+  box->addItems(entries);
+  box->setCurrentIndex(index);
+  if (style_ == csDropDown) {
+    box->setEditText(typed);
+  }
+}
+
 void TComboBox::ItemsCleared() {
   auto* box = Widget().As<QComboBox>();
   const QString typed = box->currentText();

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "TComboBoxStrings.h"
 #include "TWinControl.h"
@@ -44,6 +45,9 @@ class TComboBox : public TWinControl {
 
   void ItemAdded(const std::string& text);
   void ItemsCleared();
+  // Shows the entries in place of those shown, in one go; the choice goes when the
+  // entries were cleared on the way.
+  void ItemsReplaced(const std::vector<std::string>& texts, bool cleared);
 
   TComboBoxStyle style_ = csDropDown;
   TComboBoxStrings items_;

@@ -13,11 +13,35 @@ const std::string& TComboBoxStrings::Strings(int index) const {
 
 int TComboBoxStrings::Add(std::string text) {
   strings_.push_back(std::move(text));
-  comboBox_.ItemAdded(strings_.back());
+  if (updateCount_ > 0) {
+    changed_ = true;
+  } else {
+    comboBox_.ItemAdded(strings_.back());
+  }
   return Count() - 1;
 }
 
 void TComboBoxStrings::Clear() {
   strings_.clear();
-  comboBox_.ItemsCleared();
+  if (updateCount_ > 0) {
+    changed_ = true;
+    cleared_ = true;
+  } else {
+    comboBox_.ItemsCleared();
+  }
+}
+
+void TComboBoxStrings::BeginUpdate() {
+  ++updateCount_;
+}
+
+void TComboBoxStrings::EndUpdate() {
+  if (updateCount_ == 0 || --updateCount_ > 0) {
+    return;
+  }
+  if (changed_) {
+    comboBox_.ItemsReplaced(strings_, cleared_);
+  }
+  changed_ = false;
+  cleared_ = false;
 }

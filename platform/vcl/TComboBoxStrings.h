@@ -25,7 +25,16 @@ class TComboBoxStrings {
   // Removes every entry; the box then has no choice, and an editable box keeps its text.
   void Clear();
 
+  // Between BeginUpdate and the matching EndUpdate the entries change without the box
+  // showing each change; EndUpdate shows them all at once. Pairs may nest.
+  void BeginUpdate();
+  void EndUpdate();
+
  private:
   TComboBox& comboBox_;
   std::vector<std::string> strings_;
+  int updateCount_ = 0;
+  // What happened to the entries since BeginUpdate, for EndUpdate to show.
+  bool changed_ = false;
+  bool cleared_ = false;
 };

@@ -18,13 +18,35 @@ TListItem* TListItems::Add() {
     items_.reserve(items_.capacity() + static_cast<std::size_t>(allocBy_));
   }
   items_.push_back(std::make_unique<TListItem>(*this, Count()));
-  listView_.ItemAdded();
+  if (updateCount_ > 0) {
+    changed_ = true;
+  } else {
+    listView_.ItemAdded();
+  }
   return items_.back().get();
 }
 
 void TListItems::Clear() {
   items_.clear();
-  listView_.ItemsCleared();
+  if (updateCount_ > 0) {
+    changed_ = true;
+  } else {
+    listView_.ItemsCleared();
+  }
+}
+
+void TListItems::BeginUpdate() {
+  ++updateCount_;
+}
+
+void TListItems::EndUpdate() {
+  if (updateCount_ == 0 || --updateCount_ > 0) {
+    return;
+  }
+  if (changed_) {
+    listView_.ItemsReplaced();
+  }
+  changed_ = false;
 }
 
 void TListItems::SetAllocBy(int allocBy) {
@@ -32,5 +54,9 @@ void TListItems::SetAllocBy(int allocBy) {
 }
 
 void TListItems::ItemChanged(const TListItem& item) {
-  listView_.ItemChanged(item);
+  if (updateCount_ > 0) {
+    changed_ = true;
+  } else {
+    listView_.ItemChanged(item);
+  }
 }

@@ -27,6 +27,11 @@ class TListItems {
   // The room for rows grows this many rows at a time.
   void SetAllocBy(int allocBy);
 
+  // Between BeginUpdate and the matching EndUpdate the rows change without the list
+  // view showing each change; EndUpdate shows them all at once. Pairs may nest.
+  void BeginUpdate();
+  void EndUpdate();
+
  private:
   friend class TListItem;
 
@@ -35,4 +40,6 @@ class TListItems {
   TListView& listView_;
   std::vector<std::unique_ptr<TListItem>> items_;
   int allocBy_ = 0;
+  int updateCount_ = 0;
+  bool changed_ = false;
 };

@@ -19,6 +19,28 @@ Qt::Alignment ToQtAlignment(TAlignment alignment) {
   }
   return Qt::AlignLeft | Qt::AlignVCenter;
 }
+// A row for the tree; editable unless the list is read-only.
+QTreeWidgetItem* NewRow(bool readOnly) {
+  auto* row = new QTreeWidgetItem();
+  if (!readOnly) {
+    row->setFlags(row->flags() | Qt::ItemIsEditable);
+  }
+  return row;
+}
+
+// Puts the item's caption and sub-items into the row, one per column.
+void ShowItem(const TListItem& item, const TListColumns& columns, QTreeWidgetItem& row) {
+  for (int column = 0; column < columns.Count(); ++column) {
+    const int subItem = column - 1;
+    const std::string* text = column == 0 ? &item.Caption()
+                              : subItem < item.SubItems().Count()
+                                  ? &item.SubItems().Strings(subItem)
+                                  : nullptr;
+    row.setText(column, text == nullptr ? QString() : ToQString(*text));
+    row.setTextAlignment(column, ToQtAlignment(columns.Items(column)->Alignment()));
+  }
+}
+
 }  // namespace
 
 TListView::TListView(TComponent* owner)
@@ -89,10 +111,7 @@ void TListView::ColumnsChanged() {
 void TListView::ItemAdded() {
   auto* tree = Widget().As<QTreeWidget>();
   const QSignalBlocker blocker(tree);
-  auto* row = new QTreeWidgetItem(tree);
-  if (!readOnly_) {
-    row->setFlags(row->flags() | Qt::ItemIsEditable);
-  }
+  tree->addTopLevelItem(NewRow(readOnly_));
 }
 
 void TListView::ItemChanged(const TListItem& item) {
@@ -102,15 +121,20 @@ void TListView::ItemChanged(const TListItem& item) {
     return;
   }
   const QSignalBlocker blocker(tree);
-  for (int column = 0; column < columns_.Count(); ++column) {
-    const int subItem = column - 1;
-    const std::string* text = column == 0 ? &item.Caption()
-                              : subItem < item.SubItems().Count()
-                                  ? &item.SubItems().Strings(subItem)
-                                  : nullptr;
-    row->setText(column, text == nullptr ? QString() : ToQString(*text));
-    row->setTextAlignment(column, ToQtAlignment(columns_.Items(column)->Alignment()));
+  ShowItem(item, columns_, *row);
+}
+
+void TListView::ItemsReplaced() {
+  auto* tree = Widget().As<QTreeWidget>();
+  const QSignalBlocker blocker(tree);
+  QList<QTreeWidgetItem*> rows;
+  rows.reserve(items_.Count());
+  for (int i = 0; i < items_.Count(); ++i) {
+    rows.append(NewRow(readOnly_));
+    ShowItem(*items_.Item(i), columns_, *rows.back());
   }
+  tree->clear();
+  tree->addTopLevelItems(rows);
 }
 
 void TListView::ItemsCleared() {

@@ -40,6 +40,8 @@ class TListView : public TWinControl {
   void ItemAdded();
   void ItemChanged(const TListItem& item);
   void ItemsCleared();
+  // Shows every row in place of those shown, in one go.
+  void ItemsReplaced();
   // Takes a caption the user edited.
   void CaptionEdited(int index);
 

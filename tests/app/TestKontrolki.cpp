@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QTimer>
+#include <QTreeWidget>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "TButton.h"
 #include "TComboBox.h"
 #include "TForm.h"
+#include "TListView.h"
 #include "Uzytkownik.h"
 
 namespace {
@@ -133,6 +136,49 @@ TEST_F(KontrolkiTest, AnEditableComboBoxKeepsItsTextWhileItsEntriesChange) {
   EXPECT_EQ(lista->Text(), "Nazwa");
   lista->Items().Clear();
   EXPECT_EQ(lista->Text(), "Nazwa");
+}
+
+// A run of changes between BeginUpdate and EndUpdate reaches the widget once, at the
+// end, as the same entries and rows one by one would have given.
+TEST_F(KontrolkiTest, ChangesBetweenBeginAndEndUpdateAreShownAtOnce) {
+  auto* lista = new TComboBox(okno_);
+  lista->SetParent(okno_);
+  lista->SetText("Nazwa");
+  auto* widok = new TListView(okno_);
+  widok->SetParent(okno_);
+  for (const char* naglowek : {"Adres", "x"}) {
+    widok->Columns().Add()->SetCaption(naglowek);
+  }
+  auto* pole = lista->Widget().As<QComboBox>();
+  auto* drzewo = widok->Widget().As<QTreeWidget>();
+  lista->Items().Add("stary");
+  widok->Items().Add()->SetCaption("stary");
+
+  lista->Items().BeginUpdate();
+  widok->Items().BeginUpdate();
+  lista->Items().Clear();
+  widok->Items().Clear();
+  for (const char* tekst : {"a", "b", "c"}) {
+    lista->Items().Add(tekst);
+    TListItem* wiersz = widok->Items().Add();
+    wiersz->SetCaption(tekst);
+    wiersz->SubItems().Add("1");
+  }
+  lista->Items().BeginUpdate();
+  lista->Items().EndUpdate();
+  EXPECT_EQ(pole->count(), 1) << "a nested pair shows nothing yet";
+  EXPECT_EQ(drzewo->topLevelItemCount(), 1);
+  EXPECT_EQ(lista->Items().Count(), 3) << "the entries themselves change at once";
+
+  lista->Items().EndUpdate();
+  widok->Items().EndUpdate();
+  ASSERT_EQ(pole->count(), 3);
+  EXPECT_EQ(pole->itemText(2), "c");
+  EXPECT_EQ(lista->ItemIndex(), -1);
+  EXPECT_EQ(lista->Text(), "Nazwa");
+  ASSERT_EQ(drzewo->topLevelItemCount(), 3);
+  EXPECT_EQ(drzewo->topLevelItem(1)->text(0), "b");
+  EXPECT_EQ(drzewo->topLevelItem(1)->text(1), "1");
 }
 
 TEST(Aplikacja, ClosingTheMainFormEndsRunWhichDestroysTheForms) {

@@ -227,14 +227,14 @@ TEST(Arrange, GivesRowsToBlankWindowsFromTheHighestIndexDown) {
   }
 }
 
-TEST(Arrange, NavigatesThenSetsLeftTopWidthHeightInOrder) {
-  Collection c({u"about:blank"});
-  Przegladarki::UstawOkienka(*c.windows, {rowB});
-  // The scan stops at the lowest index without looking, so the only address read here is
-  // the one just before use.
-  EXPECT_EQ(*c.log, (std::vector<std::string>{"w0.LocationURL", "w0.Navigate2(http://b.example/)",
-                                              "w0.SetLeft(-1280)", "w0.SetTop(-10)",
-                                              "w0.SetWidth(640)", "w0.SetHeight(480)"}));
+TEST(Arrange, ReadsEachWindowsAddressOnceThenNavigatesAndSetsLeftTopWidthHeight) {
+  Collection c({u"about:blank", u"about:blank", u"http://busy.example/", u"about:blank"});
+  Przegladarki::UstawOkienka(*c.windows, {rowA, rowB});
+  EXPECT_EQ(*c.log, (std::vector<std::string>{
+                        "w3.LocationURL", "w3.Navigate2(http://a.example/)", "w3.SetLeft(10)",
+                        "w3.SetTop(20)", "w3.SetWidth(300)", "w3.SetHeight(400)", "w2.LocationURL",
+                        "w1.LocationURL", "w1.Navigate2(http://b.example/)", "w1.SetLeft(-1280)",
+                        "w1.SetTop(-10)", "w1.SetWidth(640)", "w1.SetHeight(480)"}));
 }
 
 TEST(Arrange, ARowValueThatIsNotAnIntegerStopsAfterTheValuesBeforeIt) {
