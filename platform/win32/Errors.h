@@ -4,9 +4,12 @@
 
 #include "WinTypes.h"
 
-// The calling thread's last error code, set by the calls of this layer that fail.
+#ifndef _WIN32
+// The calling thread's last error code, set by the calls of this layer that fail. On
+// Windows these are the system's own.
 DWORD GetLastError();
 void SetLastError(DWORD errorCode);
+#endif
 
 // The operating system's own text for an error code.
 std::string SysErrorMessage(DWORD errorCode);
