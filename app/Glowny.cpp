@@ -1,8 +1,10 @@
 #include "Glowny.h"
 
 #include "Dialogs.h"
+#include "Exceptions.h"
 #include "Konfiguracja.h"
 #include "ListaOkienek.h"
+#include "PlikKonfiguracji.h"
 #include "Przegladarki.h"
 #include "TApplication.h"
 #include "TStringList.h"
@@ -154,22 +156,34 @@ TfGlowny::TfGlowny(TComponent* owner) : TForm(owner) {
 }
 
 void TfGlowny::FormCreate() {
-  // The list comes first: the handlers rely on it even when a later step fails.
+  // The list and its file come first: the handlers rely on them even when a later step
+  // fails.
   FKonfiguracja = new TStringList();
+  FPlikKonfiguracji = new TPlikKonfiguracji(Konfiguracja::NazwaPliku());
   SetCaption(Caption() + " - " + wWersja->PodajWersje(8));
-  Konfiguracja::Wczytaj(*FKonfiguracja, Konfiguracja::NazwaPliku());
+  try {
+    FPlikKonfiguracji->Wczytaj(*FKonfiguracja);
+  } catch (const EFOpenError&) {
+    // Text that a NUL cut short is still listed; the file stays unwritten for the run.
+    OdswListeWczytanych();
+    throw;
+  }
   OdswListeWczytanych();
 }
 
 void TfGlowny::FormDestroy() {
+  delete FPlikKonfiguracji;
+  FPlikKonfiguracji = nullptr;
   delete FKonfiguracja;
   FKonfiguracja = nullptr;
 }
 
 void TfGlowny::OdswListeWczytanych() {
   cbWczytane->Items().Clear();
-  Konfiguracja::PodajNazwy(*FKonfiguracja,
-                           [this](const std::string& nazwa) { cbWczytane->Items().Add(nazwa); });
+  FPlikKonfiguracji->Przetworz([this] {
+    Konfiguracja::PodajNazwy(*FKonfiguracja,
+                             [this](const std::string& nazwa) { cbWczytane->Items().Add(nazwa); });
+  });
   cbWczytaneClick();
 }
 
@@ -179,21 +193,26 @@ void TfGlowny::cbWczytaneClick() {
   if (wybrany < 0) {
     return;
   }
-  const auto pozycja =
-      Konfiguracja::ZnajdzZestaw(*FKonfiguracja, cbWczytane->Items().Strings(wybrany));
-  if (!pozycja) {
-    return;
-  }
-  for (const TOkienko& okienko : Konfiguracja::CzytajOkienka(*FKonfiguracja, *pozycja)) {
-    ListaOkienek::DodajWiersz(*lvWczytane, okienko);
-  }
+  FPlikKonfiguracji->Przetworz([this, wybrany] {
+    const auto pozycja =
+        Konfiguracja::ZnajdzZestaw(*FKonfiguracja, cbWczytane->Items().Strings(wybrany));
+    if (!pozycja) {
+      return;
+    }
+    for (const TOkienko& okienko : Konfiguracja::CzytajOkienka(*FKonfiguracja, *pozycja)) {
+      ListaOkienek::DodajWiersz(*lvWczytane, okienko);
+    }
+  });
 }
 
 void TfGlowny::bZapiszClick() {
-  Konfiguracja::ZapiszZestaw(*FKonfiguracja, cbZapiszJako->Text(),
-                             ListaOkienek::CzytajWiersze(*lvZnalezione));
+  FPlikKonfiguracji->SprawdzZapis();
+  const std::vector<TOkienko> okienka = ListaOkienek::CzytajWiersze(*lvZnalezione);
+  FPlikKonfiguracji->Przetworz([this, &okienka] {
+    Konfiguracja::ZapiszZestaw(*FKonfiguracja, cbZapiszJako->Text(), okienka);
+  });
   OdswListeWczytanych();
-  Konfiguracja::Zapisz(*FKonfiguracja, Konfiguracja::NazwaPliku());
+  FPlikKonfiguracji->Zapisz(*FKonfiguracja);
 }
 
 void TfGlowny::bUsunClick() {
@@ -201,17 +220,24 @@ void TfGlowny::bUsunClick() {
   if (wybrany < 0) {
     return;
   }
+  FPlikKonfiguracji->SprawdzZapis();
   if (Application->MessageBox("Usunąć?", "Potwierdź", MB_YESNO | MB_ICONWARNING) != IDYES) {
     return;
   }
-  const auto pozycja =
-      Konfiguracja::ZnajdzZestaw(*FKonfiguracja, cbWczytane->Items().Strings(wybrany));
-  if (!pozycja) {
+  bool usuniety = false;
+  FPlikKonfiguracji->Przetworz([this, wybrany, &usuniety] {
+    const auto pozycja =
+        Konfiguracja::ZnajdzZestaw(*FKonfiguracja, cbWczytane->Items().Strings(wybrany));
+    if (pozycja) {
+      Konfiguracja::UsunZestaw(*FKonfiguracja, *pozycja);
+      usuniety = true;
+    }
+  });
+  if (!usuniety) {
     return;
   }
-  Konfiguracja::UsunZestaw(*FKonfiguracja, *pozycja);
   OdswListeWczytanych();
-  Konfiguracja::Zapisz(*FKonfiguracja, Konfiguracja::NazwaPliku());
+  FPlikKonfiguracji->Zapisz(*FKonfiguracja);
 }
 
 void TfGlowny::bZamknijWszystkieClick() {

@@ -11,6 +11,7 @@
 #include "TTabSheet.h"
 #include "Wersja.h"
 
+class TPlikKonfiguracji;
 class TStringList;
 
 // The program's one window: it captures the open browser windows into a list, saves that
@@ -65,8 +66,10 @@ class TfGlowny : public TForm {
   void bUstawOkienkaClick();
 
  private:
-  // The configuration file's lines: created in FormCreate, freed in FormDestroy.
+  // The configuration file's lines and the file they were read from, its path fixed for
+  // the run: created in FormCreate, freed in FormDestroy.
   TStringList* FKonfiguracja = nullptr;
+  TPlikKonfiguracji* FPlikKonfiguracji = nullptr;
   // The shell's collection of browser windows: got on first use, released with the window.
   InterfacePtr<IShellWindows> FShellWindows;
 };

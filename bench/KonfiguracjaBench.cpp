@@ -64,7 +64,7 @@ void Generate(int sets) {
 
 std::unique_ptr<TStringList> Loaded(std::int64_t sets) {
   auto list = std::make_unique<TStringList>();
-  Konfiguracja::Wczytaj(*list, SetsFile(sets));
+  TPlikKonfiguracji(SetsFile(sets)).Wczytaj(*list);
   return list;
 }
 
@@ -93,7 +93,7 @@ void BM_LoadAndListNames(benchmark::State& state) {
   const std::string path = SetsFile(state.range(0));
   for (auto _ : state) {
     TStringList list;
-    Konfiguracja::Wczytaj(list, path);
+    TPlikKonfiguracji(path).Wczytaj(list);
     std::int64_t names = 0;
     Konfiguracja::PodajNazwy(list, [&names](const std::string& name) {
       benchmark::DoNotOptimize(name.data());
@@ -125,7 +125,7 @@ void BM_Write(benchmark::State& state) {
   const std::unique_ptr<TStringList> list = Loaded(state.range(0));
   const std::string path = folder + "/zapis.txt";
   for (auto _ : state) {
-    Konfiguracja::Zapisz(*list, path);
+    TPlikKonfiguracji(path).Zapisz(*list);
   }
 }
 
@@ -169,7 +169,7 @@ void ReportPeakMemory() {
       std::_Exit(1);
     }
     TStringList list;
-    Konfiguracja::Wczytaj(list, path);
+    TPlikKonfiguracji(path).Wczytaj(list);
     const long loaded = StatusKilobytes("VmRSS") - before;
     const long peak = StatusKilobytes("VmHWM") - before;
     const double fileKilobytes = static_cast<double>(std::filesystem::file_size(path)) / 1024;

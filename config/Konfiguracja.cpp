@@ -9,31 +9,53 @@
 
 namespace {
 
-// A set's number of windows and the position where the next set begins.
+// A set's number of windows and the position where the next set begins, which may lie
+// past the end of a list that was cut short.
 struct TNaglowek {
   int Liczba;
-  int Nastepny;
+  std::int64_t Nastepny;
 };
 
-// Reads the count of the set whose name is at the position. A count that is not an
-// integer, a negative one, and one that carries the next position past the largest
-// integer stop here, so that no walk can stand still, step back or wrap.
-TNaglowek CzytajNaglowek(const TStringList& linie, int pozycja) {
-  const int wierszLiczby = CheckedAdd(pozycja, 1);
-  const std::string tekst = linie.Strings(wierszLiczby);
-  const int liczba = StrToInt(tekst);
-  if (liczba < 0) {
-    throw ERangeError("Liczba okien „" + tekst + "” w wierszu " +
-                      IntToStr(std::int64_t{wierszLiczby} + 1) + " jest ujemna.");
-  }
-  return {liczba, CheckedAdd(CheckedAdd(pozycja, 2), CheckedMultiply(liczba, 5))};
+std::string Cytat(const std::string& tekst) {
+  return "„" + tekst + "”";
 }
 
-// A set cut short by the end of the list raises the list's own index error, naming the
-// set's last line.
-void SprawdzCalosc(const TStringList& linie, const TNaglowek& naglowek) {
+std::string Wiersz(std::int64_t pozycja) {
+  return IntToStr(pozycja + 1);
+}
+
+// Reads the count of the set whose name is at the position. A missing count, one that is
+// not an integer and a negative one raise an error naming the line and the set, so that
+// no walk can stand still or step back.
+TNaglowek CzytajNaglowek(const TStringList& linie, int pozycja) {
+  const std::string nazwa = linie.Strings(pozycja);
+  if (pozycja + 1 >= linie.Count()) {
+    throw EStringListError("Zestaw " + Cytat(nazwa) + " z wiersza " + Wiersz(pozycja) +
+                           " nie ma wiersza z liczbą okien.");
+  }
+  const std::string tekst = linie.Strings(pozycja + 1);
+  int liczba = 0;
+  try {
+    liczba = StrToInt(tekst);
+  } catch (const EConvertError&) {
+    throw EConvertError("Liczba okien zestawu " + Cytat(nazwa) + " w wierszu " +
+                        Wiersz(pozycja + 1) + ", " + Cytat(tekst) + ", nie jest liczbą całkowitą.");
+  }
+  if (liczba < 0) {
+    throw ERangeError("Liczba okien zestawu " + Cytat(nazwa) + " w wierszu " + Wiersz(pozycja + 1) +
+                      ", " + Cytat(tekst) + ", jest ujemna.");
+  }
+  return {liczba, pozycja + 2 + std::int64_t{liczba} * 5};
+}
+
+// A set cut short by the end of the list raises the list's index error, naming the set
+// and the lines it lacks.
+void SprawdzCalosc(const TStringList& linie, int pozycja, const TNaglowek& naglowek) {
   if (naglowek.Nastepny > linie.Count()) {
-    linie.Strings(naglowek.Nastepny - 1);
+    throw EStringListError(
+        "Zestaw " + Cytat(linie.Strings(pozycja)) + " z wiersza " + Wiersz(pozycja) +
+        " urywa się: jego okienka (" + IntToStr(naglowek.Liczba) + ") zajmują wiersze do " +
+        IntToStr(naglowek.Nastepny) + ", a plik ma ich " + IntToStr(linie.Count()) + ".");
   }
 }
 
@@ -44,9 +66,9 @@ template <typename NaZestaw>
 void PrzejdzCalosc(const TStringList& linie, const NaZestaw& naZestaw) {
   for (int pozycja = 0; pozycja < linie.Count();) {
     const TNaglowek naglowek = CzytajNaglowek(linie, pozycja);
-    SprawdzCalosc(linie, naglowek);
+    SprawdzCalosc(linie, pozycja, naglowek);
     naZestaw(pozycja, naglowek);
-    pozycja = naglowek.Nastepny;
+    pozycja = static_cast<int>(naglowek.Nastepny);
   }
 }
 
@@ -54,7 +76,7 @@ void PrzejdzCalosc(const TStringList& linie, const NaZestaw& naZestaw) {
 // NUL would end the file's text there; either way the sets after it would be lost.
 void SprawdzWartosc(const std::string& wartosc) {
   if (wartosc.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
-    throw EConvertError("Tekst „" + wartosc +
+    throw EFCreateError("Tekst „" + wartosc +
                         "” zawiera znak końca wiersza lub znak NUL, więc nie może być zapisany.");
   }
 }
@@ -67,24 +89,18 @@ std::string NazwaPliku() {
   return ChangeFileExt(GetModuleFileName(nullptr), ".txt");
 }
 
-void Wczytaj(TStringList& linie, const std::string& plik) {
-  if (FileExists(plik)) {
-    linie.LoadFromFile(plik);
-  }
-}
-
 void PodajNazwy(const TStringList& linie, const std::function<void(const std::string&)>& naNazwe) {
-  for (int pozycja = 0; pozycja < linie.Count();
-       pozycja = CzytajNaglowek(linie, pozycja).Nastepny) {
-    naNazwe(linie.Strings(pozycja));
+  for (std::int64_t pozycja = 0; pozycja < linie.Count();
+       pozycja = CzytajNaglowek(linie, static_cast<int>(pozycja)).Nastepny) {
+    naNazwe(linie.Strings(static_cast<int>(pozycja)));
   }
 }
 
 std::optional<int> ZnajdzZestaw(const TStringList& linie, std::string_view nazwa) {
-  for (int pozycja = 0; pozycja < linie.Count();
-       pozycja = CzytajNaglowek(linie, pozycja).Nastepny) {
-    if (linie.Strings(pozycja) == nazwa) {
-      return pozycja;
+  for (std::int64_t pozycja = 0; pozycja < linie.Count();
+       pozycja = CzytajNaglowek(linie, static_cast<int>(pozycja)).Nastepny) {
+    if (linie.Strings(static_cast<int>(pozycja)) == nazwa) {
+      return static_cast<int>(pozycja);
     }
   }
   return std::nullopt;
@@ -92,7 +108,7 @@ std::optional<int> ZnajdzZestaw(const TStringList& linie, std::string_view nazwa
 
 std::vector<TOkienko> CzytajOkienka(const TStringList& linie, int pozycja) {
   const TNaglowek naglowek = CzytajNaglowek(linie, pozycja);
-  SprawdzCalosc(linie, naglowek);
+  SprawdzCalosc(linie, pozycja, naglowek);
   std::vector<TOkienko> okienka;
   okienka.reserve(static_cast<std::size_t>(naglowek.Liczba));
   for (int wiersz = pozycja + 2; wiersz < naglowek.Nastepny; wiersz += 5) {
@@ -117,7 +133,7 @@ void ZapiszZestaw(TStringList& linie, const std::string& nazwa,
 
   struct TZakres {
     int Poczatek;
-    int Koniec;
+    std::int64_t Koniec;
   };
   std::vector<TZakres> doUsuniecia;
   PrzejdzCalosc(linie, [&linie, &nazwa, &doUsuniecia](int pozycja, const TNaglowek& naglowek) {
@@ -127,7 +143,7 @@ void ZapiszZestaw(TStringList& linie, const std::string& nazwa,
   });
   // The last first, so that the positions of the others stay as the walk found them.
   for (auto zestaw = doUsuniecia.rbegin(); zestaw != doUsuniecia.rend(); ++zestaw) {
-    linie.Delete(zestaw->Poczatek, zestaw->Koniec - zestaw->Poczatek);
+    linie.Delete(zestaw->Poczatek, static_cast<int>(zestaw->Koniec - zestaw->Poczatek));
   }
 
   linie.Add(nazwa);
@@ -142,20 +158,18 @@ void ZapiszZestaw(TStringList& linie, const std::string& nazwa,
 }
 
 void UsunZestaw(TStringList& linie, int pozycja) {
-  std::optional<int> nastepny;
-  PrzejdzCalosc(linie, [pozycja, &nastepny](int naglowek, const TNaglowek& zestaw) {
-    if (naglowek == pozycja) {
-      nastepny = zestaw.Nastepny;
-    }
-  });
-  if (!nastepny) {
+  // Only the sets up to the chosen one are walked, so that damage after it cannot keep
+  // it from being deleted; the lines after it are written back as they stand.
+  std::int64_t naglowek = 0;
+  while (naglowek < pozycja && naglowek < linie.Count()) {
+    naglowek = CzytajNaglowek(linie, static_cast<int>(naglowek)).Nastepny;
+  }
+  if (naglowek != pozycja || pozycja >= linie.Count()) {
     throw EStringListError("Pozycja " + IntToStr(pozycja) + " nie jest początkiem zestawu.");
   }
-  linie.Delete(pozycja, *nastepny - pozycja);
-}
-
-void Zapisz(const TStringList& linie, const std::string& plik) {
-  linie.SaveToFile(plik);
+  const TNaglowek zestaw = CzytajNaglowek(linie, pozycja);
+  SprawdzCalosc(linie, pozycja, zestaw);
+  linie.Delete(pozycja, static_cast<int>(zestaw.Nastepny - pozycja));
 }
 
 }  // namespace Konfiguracja

@@ -18,9 +18,6 @@ namespace Konfiguracja {
 // The configuration file: the executable's path with its extension replaced by ".txt".
 std::string NazwaPliku();
 
-// Replaces the lines with the file's when the file exists; a missing file leaves them.
-void Wczytaj(TStringList& linie, const std::string& plik);
-
 // Hands every set's name to naNazwe in file order. Each name is handed on before its
 // count is read, so a walk that fails on a damaged count has already given that name.
 void PodajNazwy(const TStringList& linie, const std::function<void(const std::string&)>& naNazwe);
@@ -32,14 +29,13 @@ std::optional<int> ZnajdzZestaw(const TStringList& linie, std::string_view nazwa
 std::vector<TOkienko> CzytajOkienka(const TStringList& linie, int pozycja);
 
 // Removes every set of this name and appends the new set last. Raises before changing
-// anything when the lines are damaged.
+// anything when the lines are damaged, and EFCreateError when a value holds a line break
+// or a NUL, which the file cannot keep.
 void ZapiszZestaw(TStringList& linie, const std::string& nazwa,
                   const std::vector<TOkienko>& okienka);
 
-// Removes the set whose name is at the position.
+// Removes the set whose name is at the position. Only the sets before it are walked, so
+// damage after it does not stand in the way.
 void UsunZestaw(TStringList& linie, int pozycja);
-
-// Replaces the file's content with the lines, at once.
-void Zapisz(const TStringList& linie, const std::string& plik);
 
 }  // namespace Konfiguracja

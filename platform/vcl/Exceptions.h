@@ -12,6 +12,9 @@ class Exception : public std::exception {
   explicit Exception(std::string message) : message_(std::move(message)) {}
 
   const std::string& Message() const noexcept { return message_; }
+  // A handler that knows more than the raiser adds it here and raises the same error
+  // again, its class unchanged.
+  void SetMessage(std::string message) { message_ = std::move(message); }
   const char* what() const noexcept override { return message_.c_str(); }
 
  private:

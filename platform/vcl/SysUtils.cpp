@@ -1,7 +1,5 @@
 #include "SysUtils.h"
 
-#include <sys/stat.h>
-
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -181,9 +179,4 @@ std::string ChangeFileExt(std::string_view path, std::string_view extension) {
   std::string result(path.substr(0, stemEnd));
   result += extension;
   return result;
-}
-
-bool FileExists(const std::string& path) {
-  struct stat status {};
-  return stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }

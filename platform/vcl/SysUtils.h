@@ -34,4 +34,8 @@ int CheckedNarrow(std::int64_t value);
 std::string ChangeFileExt(std::string_view path, std::string_view extension);
 
 // Whether something other than a folder exists at the path (symbolic links followed).
+// This and DirectoryExists are defined with the platform's file access.
 bool FileExists(const std::string& path);
+
+// Whether a folder exists at the path (symbolic links followed).
+bool DirectoryExists(const std::string& path);

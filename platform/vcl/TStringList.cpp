@@ -1,23 +1,17 @@
 #include "TStringList.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <optional>
-#include <random>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "Exceptions.h"
+#include "FileAccess.h"
 #include "SysUtils.h"
 
 namespace {
@@ -34,86 +28,15 @@ std::string Quoted(const std::string& text) {
   return "„" + text + "”";
 }
 
-[[noreturn]] void RaiseOpenError(const std::string& fileName) {
-  throw EFOpenError("Nie można odczytać pliku " + Quoted(fileName) + ".");
-}
-
-[[noreturn]] void RaiseCreateError(const std::string& fileName) {
-  throw EFCreateError("Nie można zapisać pliku " + Quoted(fileName) + ".");
-}
-
 // A little room to grow, so that the first lines added after a load do not copy the
 // whole buffer. Memory that is reserved but never touched costs no physical pages.
 std::size_t WithRoomToGrow(std::size_t size) {
   return size + size / 16 + 4096;
 }
 
-// Closes a file descriptor when it goes out of scope.
-class Descriptor {
- public:
-  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-  ~Descriptor() {
-    if (descriptor_ >= 0) {
-      close(descriptor_);
-    }
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-
-  int Get() const { return descriptor_; }
-
-  // Closes now, reporting whether the close succeeded: a close can be the first to learn
-  // that written data did not reach the file.
-  bool Close() {
-    const int descriptor = descriptor_;
-    descriptor_ = -1;
-    return close(descriptor) == 0;
-  }
-
- private:
-  int descriptor_;
-};
-
-struct Bytes {
-  std::unique_ptr<char[]> data;
-  std::size_t size = 0;
-  std::size_t capacity = 0;
-};
-
-// The whole content of a file, followed by scanPadding zero bytes.
-Bytes ReadWholeFile(const std::string& fileName) {
-  Descriptor file(open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat status {};
-  if (file.Get() < 0 || fstat(file.Get(), &status) != 0) {
-    RaiseOpenError(fileName);
-  }
-  Bytes bytes;
-  // The size is only a hint: a file may grow while it is read, and some report none.
-  bytes.capacity = WithRoomToGrow(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)));
-  bytes.data = std::make_unique_for_overwrite<char[]>(bytes.capacity + scanPadding);
-  for (;;) {
-    if (bytes.size == bytes.capacity) {
-      const std::size_t capacity = bytes.capacity * 2;
-      auto data = std::make_unique_for_overwrite<char[]>(capacity + scanPadding);
-      std::memcpy(data.get(), bytes.data.get(), bytes.size);
-      bytes.data = std::move(data);
-      bytes.capacity = capacity;
-    }
-    const ssize_t got =
-        read(file.Get(), bytes.data.get() + bytes.size, bytes.capacity - bytes.size);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got < 0) {
-      RaiseOpenError(fileName);
-    }
-    if (got == 0) {
-      break;
-    }
-    bytes.size += static_cast<std::size_t>(got);
-  }
-  std::memset(bytes.data.get() + bytes.size, 0, scanPadding);
-  return bytes;
+[[noreturn]] void RaiseTooManyLines(const std::string& fileName) {
+  throw EFOpenError("Nie można odczytać pliku " + Quoted(fileName) + ": ma więcej niż " +
+                    IntToStr(static_cast<std::int64_t>(maximumLines)) + " wierszy.");
 }
 
 #if defined(__SSE2__)
@@ -179,6 +102,16 @@ void IndexCrLfLines(const char*, std::size_t, std::vector<std::size_t>&) {}
 
 #endif
 
+// The number of bytes after the NUL at textSize that are not NUL themselves: what the
+// text rule drops. A file padded with NULs after its text loses nothing.
+std::size_t TextAfterNul(const char* text, std::size_t textSize, std::size_t size) {
+  if (textSize == size) {
+    return 0;
+  }
+  return static_cast<std::size_t>(
+      std::count_if(text + textSize + 1, text + size, [](char byte) { return byte != '\0'; }));
+}
+
 // Calls onLine(begin, length) for every line of the text, whose lines end at CR, at LF or
 // at CR LF.
 template <typename OnLine>
@@ -198,64 +131,6 @@ void ForEachLine(const char* text, std::size_t size, const OnLine& onLine) {
   if (begin < size) {
     onLine(begin, size - begin);
   }
-}
-
-std::string FolderOf(const std::string& fileName) {
-  const std::size_t slash = fileName.rfind('/');
-  if (slash == std::string::npos) {
-    return ".";
-  }
-  return slash == 0 ? "/" : fileName.substr(0, slash);
-}
-
-// Creates a new file beside the target, exclusively, under a name nobody else uses.
-// The usual mode 0666 less the umask applies to it. Returns -1 when it cannot.
-int CreateBeside(const std::string& fileName, std::string& temporaryName) {
-  std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[16];
-    const auto end = std::to_chars(suffix, suffix + sizeof suffix, random(), 16).ptr;
-    temporaryName = fileName + "." + std::string(suffix, end) + ".tmp";
-    const int descriptor =
-        open(temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor >= 0 || errno != EEXIST) {
-      return descriptor;
-    }
-  }
-  return -1;
-}
-
-// Gives the new file the permissions of the file it replaces, if there is one.
-bool KeepPermissions(int descriptor, const std::string& fileName) {
-  struct stat status {};
-  if (stat(fileName.c_str(), &status) != 0) {
-    return errno == ENOENT;
-  }
-  return !S_ISREG(status.st_mode) || fchmod(descriptor, status.st_mode & 07777) == 0;
-}
-
-bool WriteAll(int descriptor, const char* data, std::size_t size) {
-  // Linux writes at most about 2 GiB at once.
-  constexpr std::size_t largestWrite = std::size_t{1} << 30;
-  while (size != 0) {
-    const ssize_t written = write(descriptor, data, std::min(size, largestWrite));
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-// Makes a rename in the folder durable. A file system that cannot sync a folder says
-// EINVAL; its rename is then as durable as it gets.
-bool SyncFolder(const std::string& folder) {
-  Descriptor directory(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return directory.Get() >= 0 && (fsync(directory.Get()) == 0 || errno == EINVAL);
 }
 
 }  // namespace
@@ -317,11 +192,12 @@ void TStringList::Clear() {
 }
 
 void TStringList::LoadFromFile(const std::string& fileName) {
-  Bytes file = ReadWholeFile(fileName);
+  FileAccess::FileBytes file = FileAccess::ReadWholeFile(fileName, scanPadding);
   std::vector<std::size_t> starts;
+  std::optional<std::string> cutShort;
   if (const std::optional<std::size_t> crLfLines = CountCrLfLines(file.data.get(), file.size)) {
     if (*crLfLines > maximumLines) {
-      RaiseOpenError(fileName);
+      RaiseTooManyLines(fileName);
     }
     starts.reserve(WithRoomToGrow(*crLfLines + 1));
     starts.push_back(0);
@@ -339,9 +215,17 @@ void TStringList::LoadFromFile(const std::string& fileName) {
       size += length + lineEndSize;
     });
     if (lines > maximumLines) {
-      RaiseOpenError(fileName);
+      RaiseTooManyLines(fileName);
     }
-    Bytes kept;
+    if (const std::size_t lost = TextAfterNul(text, textSize, file.size); lost != 0) {
+      const bool startsLine =
+          textSize == 0 || text[textSize - 1] == '\r' || text[textSize - 1] == '\n';
+      cutShort = "Plik " + Quoted(fileName) + " ma w wierszu " +
+                 IntToStr(static_cast<std::int64_t>(lines + (startsLine ? 1 : 0))) +
+                 " znak NUL, na którym kończy się tekst; " +
+                 IntToStr(static_cast<std::int64_t>(lost)) + " dalszych bajtów nie wczytano.";
+    }
+    FileAccess::FileBytes kept;
     kept.capacity = WithRoomToGrow(size);
     kept.data = std::make_unique_for_overwrite<char[]>(kept.capacity);
     starts.reserve(WithRoomToGrow(lines + 1));
@@ -358,23 +242,14 @@ void TStringList::LoadFromFile(const std::string& fileName) {
   size_ = file.size;
   capacity_ = file.capacity;
   starts_ = std::move(starts);
+  FileAccess::RemoveStaleTemporaryFiles(fileName);
+  if (cutShort) {
+    throw EFOpenError(*cutShort);
+  }
 }
 
 void TStringList::SaveToFile(const std::string& fileName) const {
-  std::string temporaryName;
-  Descriptor temporary(CreateBeside(fileName, temporaryName));
-  if (temporary.Get() < 0) {
-    RaiseCreateError(fileName);
-  }
-  const bool written = KeepPermissions(temporary.Get(), fileName) &&
-                       WriteAll(temporary.Get(), text_.get(), size_) && fsync(temporary.Get()) == 0;
-  if (!temporary.Close() || !written || rename(temporaryName.c_str(), fileName.c_str()) != 0) {
-    unlink(temporaryName.c_str());
-    RaiseCreateError(fileName);
-  }
-  if (!SyncFolder(FolderOf(fileName))) {
-    RaiseCreateError(fileName);
-  }
+  FileAccess::ReplaceFile(fileName, text_.get(), size_);
 }
 
 void TStringList::Reserve(std::size_t capacity) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -47,16 +50,6 @@ std::string BladListyNazw(const std::vector<std::string>& tresc) {
   return BladIndeksu(tresc, [](const TStringList& linie) {
     Konfiguracja::PodajNazwy(linie, [](const std::string&) {});
   });
-}
-
-// The message of the integer-conversion error for the text.
-std::string BladLiczby(const std::string& tekst) {
-  try {
-    StrToInt(tekst);
-  } catch (const EConvertError& blad) {
-    return blad.Message();
-  }
-  return "no error";
 }
 
 const std::vector<std::string> kDwaZestawy = {"Praca",
@@ -119,6 +112,11 @@ class GlownyTest : public ::testing::Test {
     return nazwy;
   }
 
+  // The message of an error about the file's content, as the window shows it.
+  std::string Uszkodzony(const std::string& komunikat) const {
+    return "Plik „" + plik_ + "” jest uszkodzony. " + komunikat;
+  }
+
   // Checks that exactly one error box was shown, with the message.
   void OczekujBledu(const std::string& komunikat) {
     ASSERT_EQ(pytania_.size(), 1u);
@@ -177,13 +175,16 @@ TEST_F(GlownyTest, StartShowsTheSavedNamesOrTheErrorThatStoppedTheWalk) {
        Linie({"Dom", "0", "Ostatni"}),
        {"Dom", "Ostatni"},
        BladListyNazw({"Dom", "0", "Ostatni"})},
-      {"a count that is no number", Linie({"Dom", "zero"}), {"Dom"}, BladLiczby("zero")},
+      {"a count that is no number",
+       Linie({"Dom", "zero"}),
+       {"Dom"},
+       "Liczba okien zestawu „Dom” w wierszu 2, „zero”, nie jest liczbą całkowitą."},
   };
   for (const Przypadek& przypadek : przypadki) {
     SCOPED_TRACE(przypadek.nazwa);
     Otworz(przypadek.plik);
     if (przypadek.blad) {
-      OczekujBledu(*przypadek.blad);
+      OczekujBledu(Uszkodzony(*przypadek.blad));
     } else {
       EXPECT_TRUE(pytania_.empty());
     }
@@ -214,8 +215,8 @@ TEST_F(GlownyTest, ChoosingASetShowsItsWindowsAndASetCutShortShowsTheIndexError)
                                    {"about:blank", "-8", "-8", "1296", "1040"}}));
 
   Uzytkownik::Wybierz(*fGlowny->cbWczytane, 2);
-  OczekujBledu(BladIndeksu(
-      linie, [](const TStringList& wczytane) { Konfiguracja::CzytajOkienka(wczytane, 14); }));
+  OczekujBledu(Uszkodzony(BladIndeksu(
+      linie, [](const TStringList& wczytane) { Konfiguracja::CzytajOkienka(wczytane, 14); })));
   EXPECT_EQ(fGlowny->lvWczytane->Items().Count(), 0);
 
   Uzytkownik::Wybierz(*fGlowny->cbWczytane, 1);
@@ -373,6 +374,72 @@ TEST_F(GlownyTest, TabGoesThroughTheControlsInTheDesignedOrder) {
     Uzytkownik::Tab(*fGlowny);
   }
   EXPECT_EQ(odwiedzone, kolejnosc);
+}
+
+TEST_F(GlownyTest, AFileNotWhollyReadIsNeverReplaced) {
+  const std::string nul = Linie({"Praca", "0"}) + std::string(1, '\0') + Linie({"Dom", "0"});
+  struct Przypadek {
+    const char* nazwa;
+    std::function<void(const std::string&)> przygotuj;
+    std::string blad;
+    std::vector<std::string> nazwy;
+  };
+  const Przypadek przypadki[] = {
+      {"a folder",
+       [](const std::string& p) { std::filesystem::create_directory(p); },
+       "Nie można odczytać pliku „" + plik_ + "”: w miejscu pliku jest folder.",
+       {}},
+      // A plain open would wait for a writer for ever.
+      {"a FIFO",
+       [](const std::string& p) { mkfifo(p.c_str(), 0600); },
+       "Nie można odczytać pliku „" + plik_ + "”: to nie jest zwykły plik.",
+       {}},
+      {"text after a NUL",
+       [&nul](const std::string& p) { std::ofstream(p, std::ios::binary) << nul; },
+       "Plik „" + plik_ +
+           "” ma w wierszu 3 znak NUL, na którym kończy się tekst; 8 dalszych "
+           "bajtów nie wczytano.",
+       {"Praca"}},
+      {"no read permission",
+       [](const std::string& p) {
+         std::ofstream(p, std::ios::binary) << Linie({"Praca", "0"});
+         chmod(p.c_str(), 0);
+       },
+       "Nie można odczytać pliku „" + plik_ + "”: brak uprawnień.",
+       {}},
+  };
+  for (const Przypadek& przypadek : przypadki) {
+    SCOPED_TRACE(przypadek.nazwa);
+    // Permissions do not stop root.
+    if (std::string(przypadek.nazwa) == "no read permission" && geteuid() == 0) {
+      continue;
+    }
+    przypadek.przygotuj(plik_);
+    const auto stan = [this] {
+      const auto status = std::filesystem::symlink_status(plik_);
+      return std::pair{status.type(), std::filesystem::is_regular_file(status) ? Plik() : ""};
+    };
+    const auto przed = stan();
+    Otworz(std::nullopt);
+    OczekujBledu(przypadek.blad);
+    EXPECT_EQ(Nazwy(), przypadek.nazwy);
+
+    const std::string odmowa = "Nic nie zapisano: plik „" + plik_ +
+                               "” nie został przy starcie wczytany w całości, a zapis zastąpiłby "
+                               "to, czego nie wczytano. Przyczyna: " +
+                               przypadek.blad;
+    Znalezione({{"about:blank", "1", "2", "3", "4"}});
+    Zapisz("Nowy");
+    OczekujBledu(odmowa);
+    if (!przypadek.nazwy.empty()) {
+      Usun(0);
+      OczekujBledu(odmowa);
+    }
+    EXPECT_EQ(Nazwy(), przypadek.nazwy);
+    EXPECT_EQ(stan(), przed);
+    TearDown();
+    SetUp();
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "Exceptions.h"
 #include "Konfiguracja.h"
+#include "PlikKonfiguracji.h"
 #include "TStringList.h"
 
 namespace {
@@ -50,8 +52,8 @@ std::string Blad(const Akcja& akcja) {
     return "EStringListError: " + blad.Message();
   } catch (const ERangeError& blad) {
     return "ERangeError: " + blad.Message();
-  } catch (const EIntOverflow& blad) {
-    return "EIntOverflow: " + blad.Message();
+  } catch (const EFCreateError& blad) {
+    return "EFCreateError: " + blad.Message();
   }
   return "";
 }
@@ -123,46 +125,59 @@ TEST(Konfiguracja, PrzechodziPoNaglowkachZestawow) {
       {"pusta nazwa", {"", "0", "a", "0"}, {"", "a"}, {{"", "0"}, {"a", "2"}}, {}},
       {"plik urwany po nazwie",
        {"a", "0", "b"},
-       {"a", "b", "EStringListError: Indeks listy poza zakresem (3)."},
-       {{"a", "0"}, {"b", "2"}, {"c", "EStringListError: Indeks listy poza zakresem (3)."}},
-       {{2, "EStringListError: Indeks listy poza zakresem (3)."}}},
+       {"a", "b", "EStringListError: Zestaw „b” z wiersza 3 nie ma wiersza z liczbą okien."},
+       {{"a", "0"},
+        {"b", "2"},
+        {"c", "EStringListError: Zestaw „b” z wiersza 3 nie ma wiersza z liczbą okien."}},
+       {{2, "EStringListError: Zestaw „b” z wiersza 3 nie ma wiersza z liczbą okien."}}},
       {"ostatniemu zestawowi brak wierszy okienek",
        {"a", "0", "b", "2", "x", "1", "2", "3", "4", "y"},
        {"a", "b"},
        {{"b", "2"}, {"c", "brak"}},
-       {{0, "0 okienek"}, {2, "EStringListError: Indeks listy poza zakresem (13)."}}},
+       {{0, "0 okienek"},
+        {2,
+         "EStringListError: Zestaw „b” z wiersza 3 urywa się: jego okienka (2) zajmują wiersze "
+         "do 14, a plik ma ich 10."}}},
       {"liczba okien nie jest liczbą",
        {"a", "x1", "b", "0"},
-       {"a", "EConvertError: „x1” nie jest poprawną liczbą całkowitą."},
-       {{"a", "0"}, {"b", "EConvertError: „x1” nie jest poprawną liczbą całkowitą."}},
-       {{0, "EConvertError: „x1” nie jest poprawną liczbą całkowitą."}}},
+       {"a",
+        "EConvertError: Liczba okien zestawu „a” w wierszu 2, „x1”, nie jest liczbą "
+        "całkowitą."},
+       {{"a", "0"},
+        {"b",
+         "EConvertError: Liczba okien zestawu „a” w wierszu 2, „x1”, nie jest liczbą "
+         "całkowitą."}},
+       {{0,
+         "EConvertError: Liczba okien zestawu „a” w wierszu 2, „x1”, nie jest liczbą "
+         "całkowitą."}}},
       {"liczba okien ze znakiem plus",
        {"a", "+0"},
-       {"a", "EConvertError: „+0” nie jest poprawną liczbą całkowitą."},
+       {"a",
+        "EConvertError: Liczba okien zestawu „a” w wierszu 2, „+0”, nie jest liczbą "
+        "całkowitą."},
        {},
        {}},
       // Walked as written, -1 would step back to the name "a" and loop for ever.
       {"ujemna liczba okien",
        {"a", "0", "b", "-1", "c", "0"},
-       {"a", "b", "ERangeError: Liczba okien „-1” w wierszu 4 jest ujemna."},
-       {{"c", "ERangeError: Liczba okien „-1” w wierszu 4 jest ujemna."}},
-       {{2, "ERangeError: Liczba okien „-1” w wierszu 4 jest ujemna."}}},
-      {"liczba okien, której pięciokrotność się nie mieści",
+       {"a", "b", "ERangeError: Liczba okien zestawu „b” w wierszu 4, „-1”, jest ujemna."},
+       {{"c", "ERangeError: Liczba okien zestawu „b” w wierszu 4, „-1”, jest ujemna."}},
+       {{2, "ERangeError: Liczba okien zestawu „b” w wierszu 4, „-1”, jest ujemna."}}},
+      // Counts too large for any list end the walk as a set cut short, never wrap.
+      {"liczba okien, której pięciokrotność nie mieści się w liczbie całkowitej",
        {"a", "2147483647"},
-       {"a", "EIntOverflow: Wynik działania 2147483647 * 5 nie mieści się w liczbie całkowitej."},
-       {},
-       {{0, "EIntOverflow: Wynik działania 2147483647 * 5 nie mieści się w liczbie całkowitej."}}},
-      {"największa liczba okien, za którą pozycja jeszcze się mieści",
-       {"a", "429496729"},
        {"a"},
        {{"b", "brak"}},
-       {{0, "EStringListError: Indeks listy poza zakresem (2147483646)."}}},
-      {"pozycja następnego zestawu się nie mieści",
+       {{0,
+         "EStringListError: Zestaw „a” z wiersza 1 urywa się: jego okienka (2147483647) "
+         "zajmują wiersze do 10737418237, a plik ma ich 2."}}},
+      {"pozycja następnego zestawu poza liczbą całkowitą",
        {"a", "0", "b", "429496729"},
-       {"a", "b",
-        "EIntOverflow: Wynik działania 4 + 2147483645 nie mieści się w liczbie całkowitej."},
-       {{"c", "EIntOverflow: Wynik działania 4 + 2147483645 nie mieści się w liczbie całkowitej."}},
-       {}},
+       {"a", "b"},
+       {{"c", "brak"}},
+       {{2,
+         "EStringListError: Zestaw „b” z wiersza 3 urywa się: jego okienka (429496729) "
+         "zajmują wiersze do 2147483649, a plik ma ich 4."}}},
   };
   for (const auto& przypadek : przypadki) {
     SCOPED_TRACE(przypadek.opis);
@@ -190,9 +205,10 @@ TEST(Konfiguracja, CzytaOkienkaWKolejnosciPliku) {
   EXPECT_EQ(Konfiguracja::CzytajOkienka(lista, 0), oczekiwane);
 }
 
-TEST(Konfiguracja, ZmianaUszkodzonejListyNieUsuwaNiczego) {
-  // Each file starts with a whole set named "a", so a save walking and removing as it
-  // goes would already have dropped it when the damage stops the walk.
+TEST(Konfiguracja, ZapisUszkodzonejListyNieUsuwaNiczegoAUsuniecieTylkoSwojZestaw) {
+  // Each list starts with a whole set named "a", so a save walking and removing as it
+  // goes would already have dropped it when the damage stops the walk. A delete walks
+  // only up to its set, so damage after it does not keep it from going.
   const struct {
     const char* opis;
     Linie linie;
@@ -200,19 +216,21 @@ TEST(Konfiguracja, ZmianaUszkodzonejListyNieUsuwaNiczego) {
   } przypadki[] = {
       {"liczba okien nie jest liczbą",
        {"a", "0", "b", "x"},
-       "EConvertError: „x” nie jest poprawną liczbą całkowitą."},
+       "EConvertError: Liczba okien zestawu „b” w wierszu 4, „x”, nie jest liczbą całkowitą."},
       {"plik urwany po nazwie",
        {"a", "0", "b"},
-       "EStringListError: Indeks listy poza zakresem (3)."},
+       "EStringListError: Zestaw „b” z wiersza 3 nie ma wiersza z liczbą okien."},
       {"ostatni zestaw urwany",
        {"a", "0", "b", "1", "x", "1"},
-       "EStringListError: Indeks listy poza zakresem (8)."},
+       "EStringListError: Zestaw „b” z wiersza 3 urywa się: jego okienka (1) zajmują wiersze "
+       "do 9, a plik ma ich 6."},
       {"ujemna liczba okien",
        {"a", "0", "b", "-2", "c", "0"},
-       "ERangeError: Liczba okien „-2” w wierszu 4 jest ujemna."},
-      {"pozycja następnego zestawu się nie mieści",
+       "ERangeError: Liczba okien zestawu „b” w wierszu 4, „-2”, jest ujemna."},
+      {"pozycja następnego zestawu poza liczbą całkowitą",
        {"a", "0", "b", "429496729"},
-       "EIntOverflow: Wynik działania 4 + 2147483645 nie mieści się w liczbie całkowitej."},
+       "EStringListError: Zestaw „b” z wiersza 3 urywa się: jego okienka (429496729) zajmują "
+       "wiersze do 2147483649, a plik ma ich 4."},
   };
   for (const auto& przypadek : przypadki) {
     SCOPED_TRACE(przypadek.opis);
@@ -221,9 +239,19 @@ TEST(Konfiguracja, ZmianaUszkodzonejListyNieUsuwaNiczego) {
 
     EXPECT_EQ(Blad([&] { Konfiguracja::ZapiszZestaw(lista, "a", {}); }), przypadek.blad);
     EXPECT_EQ(Blad([&] { Konfiguracja::ZapiszZestaw(lista, "nowy", {}); }), przypadek.blad);
-    EXPECT_EQ(Blad([&] { Konfiguracja::UsunZestaw(lista, 0); }), przypadek.blad);
     EXPECT_EQ(ZawartoscListy(lista), przypadek.linie);
+
+    Konfiguracja::UsunZestaw(lista, 0);
+    EXPECT_EQ(ZawartoscListy(lista), Linie(przypadek.linie.begin() + 2, przypadek.linie.end()));
   }
+}
+
+TEST(Konfiguracja, UsuniecieZatrzymujeUszkodzonyZestawPrzedWybranym) {
+  TStringList lista;
+  Wypelnij(lista, {"b", "x", "a", "0"});
+  EXPECT_EQ(Blad([&] { Konfiguracja::UsunZestaw(lista, 2); }),
+            "EConvertError: Liczba okien zestawu „b” w wierszu 2, „x”, nie jest liczbą całkowitą.");
+  EXPECT_EQ(ZawartoscListy(lista), (Linie{"b", "x", "a", "0"}));
 }
 
 TEST(Konfiguracja, ZapisOdrzucaTekstZKoncemWierszaLubNul) {
@@ -246,7 +274,7 @@ TEST(Konfiguracja, ZapisOdrzucaTekstZKoncemWierszaLubNul) {
     Wypelnij(lista, {"a", "0"});
     EXPECT_EQ(
         Blad([&] { Konfiguracja::ZapiszZestaw(lista, przypadek.nazwa, {przypadek.okienko}); }),
-        "EConvertError: Tekst „" + przypadek.tekst +
+        "EFCreateError: Tekst „" + przypadek.tekst +
             "” zawiera znak końca wiersza lub znak NUL, więc nie może być zapisany.");
     EXPECT_EQ(ZawartoscListy(lista), (Linie{"a", "0"}));
   }
@@ -262,6 +290,29 @@ TEST(Konfiguracja, UsuniecieOdrzucaPozycjeSpozaNaglowkow) {
         "EStringListError: Pozycja " + std::to_string(pozycja) + " nie jest początkiem zestawu.");
   }
   EXPECT_EQ(ZawartoscListy(lista), dwaZestawy);
+}
+
+TEST(PlikKonfiguracji, BledyTresciNazywajaPlikAInneNie) {
+  const TPlikKonfiguracji plik("/tmp/kafran.txt");
+  const struct {
+    const char* opis;
+    std::function<void()> krok;
+    std::string blad;
+  } przypadki[] = {
+      {"liczba", [] { throw EConvertError("Zła liczba."); },
+       "EConvertError: Plik „/tmp/kafran.txt” jest uszkodzony. Zła liczba."},
+      {"urwany zestaw", [] { throw EStringListError("Urwany."); },
+       "EStringListError: Plik „/tmp/kafran.txt” jest uszkodzony. Urwany."},
+      {"ujemna liczba", [] { throw ERangeError("Ujemna."); },
+       "ERangeError: Plik „/tmp/kafran.txt” jest uszkodzony. Ujemna."},
+      // A value the file cannot keep says nothing about the file.
+      {"tekst z końcem wiersza", [] { throw EFCreateError("Tekst."); }, "EFCreateError: Tekst."},
+      {"bez błędu", [] {}, ""},
+  };
+  for (const auto& przypadek : przypadki) {
+    SCOPED_TRACE(przypadek.opis);
+    EXPECT_EQ(Blad([&] { plik.Przetworz(przypadek.krok); }), przypadek.blad);
+  }
 }
 
 TEST(Konfiguracja, PlikToSciezkaProgramuZRozszerzeniemTxt) {
@@ -305,13 +356,13 @@ class KonfiguracjaWPliku : public ::testing::Test {
 
 TEST_F(KonfiguracjaWPliku, BezPlikuNieMaZestawowAPierwszyZapisGoTworzy) {
   TStringList lista;
-  Konfiguracja::Wczytaj(lista, plik_);
+  TPlikKonfiguracji(plik_).Wczytaj(lista);
   EXPECT_EQ(NazwyIBlad(lista), Linie{});
 
   Konfiguracja::ZapiszZestaw(lista, "Praca",
                              {{"http://example.com/", "-8", "0", "1024", "768"},
                               {"about:blank", "100", "200", "300", "400"}});
-  Konfiguracja::Zapisz(lista, plik_);
+  TPlikKonfiguracji(plik_).Zapisz(lista);
   EXPECT_EQ(CzytajBajty(), Bajty({"Praca", "2", "http://example.com/", "-8", "0", "1024", "768",
                                   "about:blank", "100", "200", "300", "400"}));
 }
@@ -353,10 +404,10 @@ TEST_F(KonfiguracjaWPliku, ZapisZastepujeZestawyTejNazwyIDopisujeNaKoncu) {
     SCOPED_TRACE(przypadek.opis);
     ZapiszBajty(Bajty(przypadek.plik));
     TStringList lista;
-    Konfiguracja::Wczytaj(lista, plik_);
+    TPlikKonfiguracji(plik_).Wczytaj(lista);
 
     Konfiguracja::ZapiszZestaw(lista, przypadek.nazwa, przypadek.okienka);
-    Konfiguracja::Zapisz(lista, plik_);
+    TPlikKonfiguracji(plik_).Zapisz(lista);
     EXPECT_EQ(CzytajBajty(), Bajty(przypadek.oczekiwane));
   }
 }
@@ -366,54 +417,53 @@ TEST_F(KonfiguracjaWPliku, UsuniecieZostawiaInneZestawyBajtWBajt) {
   // even when the file came with LF line ends and no final one.
   ZapiszBajty("a\n0\nb\n1\n\xC5\xBC\xC3\xB3\xC5\x82w \n1\n2\n3\n4\nc\n0");
   TStringList lista;
-  Konfiguracja::Wczytaj(lista, plik_);
+  TPlikKonfiguracji(plik_).Wczytaj(lista);
 
   Konfiguracja::UsunZestaw(lista, *Konfiguracja::ZnajdzZestaw(lista, "a"));
-  Konfiguracja::Zapisz(lista, plik_);
+  TPlikKonfiguracji(plik_).Zapisz(lista);
   EXPECT_EQ(CzytajBajty(),
             "b\r\n1\r\n\xC5\xBC\xC3\xB3\xC5\x82w \r\n1\r\n2\r\n3\r\n4\r\nc\r\n0\r\n");
 
   Konfiguracja::UsunZestaw(lista, *Konfiguracja::ZnajdzZestaw(lista, "c"));
-  Konfiguracja::Zapisz(lista, plik_);
+  TPlikKonfiguracji(plik_).Zapisz(lista);
   EXPECT_EQ(CzytajBajty(), "b\r\n1\r\n\xC5\xBC\xC3\xB3\xC5\x82w \r\n1\r\n2\r\n3\r\n4\r\n");
 }
 
 TEST_F(KonfiguracjaWPliku, UsuniecieJedynegoZestawuZapisujePustyPlik) {
   TStringList lista;
   Konfiguracja::ZapiszZestaw(lista, "jedyny", {{"about:blank", "0", "0", "800", "600"}});
-  Konfiguracja::Zapisz(lista, plik_);
+  TPlikKonfiguracji(plik_).Zapisz(lista);
   Konfiguracja::UsunZestaw(lista, *Konfiguracja::ZnajdzZestaw(lista, "jedyny"));
-  Konfiguracja::Zapisz(lista, plik_);
+  TPlikKonfiguracji(plik_).Zapisz(lista);
   EXPECT_EQ(fs::file_size(plik_), 0u);
 
   TStringList wczytana;
-  Konfiguracja::Wczytaj(wczytana, plik_);
+  TPlikKonfiguracji(plik_).Wczytaj(wczytana);
   EXPECT_EQ(NazwyIBlad(wczytana), Linie{});
 }
 
 TEST_F(KonfiguracjaWPliku, NieudanyZapisZostawiaZmianeWLiscieIStaryPlik) {
   ZapiszBajty(Bajty({"a", "0"}));
   TStringList lista;
-  Konfiguracja::Wczytaj(lista, plik_);
+  TPlikKonfiguracji(plik_).Wczytaj(lista);
   Konfiguracja::ZapiszZestaw(lista, "b", {});
 
   // A target that is a folder cannot be replaced, whoever runs the test.
   fs::create_directories(folder_ / "katalog.txt");
-  for (const fs::path& cel : {folder_ / "brak" / "kafran.txt", folder_ / "katalog.txt"}) {
+  for (const auto& [cel, powod] :
+       {std::pair{folder_ / "brak" / "kafran.txt", "nie ma takiego pliku ani folderu"},
+        std::pair{folder_ / "katalog.txt", "w miejscu pliku jest folder"}}) {
     SCOPED_TRACE(cel);
-    try {
-      Konfiguracja::Zapisz(lista, cel.string());
-      ADD_FAILURE() << "brak błędu";
-    } catch (const EFCreateError& blad) {
-      EXPECT_EQ(blad.Message(), "Nie można zapisać pliku „" + cel.string() + "”.");
-    }
+    EXPECT_EQ(Blad([&] { TPlikKonfiguracji(cel.string()).Zapisz(lista); }),
+              "EFCreateError: Nie można zapisać pliku „" + cel.string() + "”: " + powod +
+                  ". Plik nie został zmieniony.");
   }
   EXPECT_TRUE(fs::is_empty(folder_ / "katalog.txt"));
   EXPECT_EQ(ZawartoscFolderu(), (Linie{"kafran.txt", "katalog.txt"}));
   EXPECT_EQ(CzytajBajty(), Bajty({"a", "0"}));
 
   EXPECT_EQ(ZawartoscListy(lista), (Linie{"a", "0", "b", "0"}));
-  Konfiguracja::Zapisz(lista, plik_);
+  TPlikKonfiguracji(plik_).Zapisz(lista);
   EXPECT_EQ(CzytajBajty(), Bajty({"a", "0", "b", "0"}));
 }
 

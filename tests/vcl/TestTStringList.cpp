@@ -1,13 +1,20 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Exceptions.h"
@@ -99,9 +106,6 @@ TEST_F(StringListFile, LoadSplitsLinesAndSaveWritesThemBack) {
   const std::string everyLengthCrLf = WrittenForm(everyLength);
   std::string everyLengthLoneLfAtEnd = everyLengthCrLf;
   everyLengthLoneLfAtEnd.erase(everyLengthLoneLfAtEnd.size() - 2, 1);
-  Lines beforeNul(everyLength.begin(), everyLength.end() - 5);
-  const std::string nulLate = WrittenForm(beforeNul) + "ccc" + '\0' + "\r\nddd\r\n";
-  beforeNul.push_back("ccc");
   const Case cases[] = {
       {"CR LF", "a\r\nb\r\n", {"a", "b"}},
       {"LF only", "a\nb\n", {"a", "b"}},
@@ -114,9 +118,7 @@ TEST_F(StringListFile, LoadSplitsLinesAndSaveWritesThemBack) {
       {"empty lines in the middle", "a\r\n\r\n\n\rb\r\n", {"a", "", "", "", "b"}},
       {"only a line end", "\r\n", {""}},
       {"empty file", "", {}},
-      {"NUL ends the text", std::string("a\r\nb\0c\r\nd\r\n", 11), {"a", "b"}},
-      {"NUL first", std::string("\0a\r\n", 4), {}},
-      {"NUL right after a line end", std::string("a\r\n\0b", 5), {"a"}},
+      {"NULs after the text lose nothing", std::string("a\r\nb\0\0\0", 8), {"a", "b"}},
       {"bytes above 127 kept",
        "za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\r\n\xFF\xFE\x80\r\n",
        {"za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87", "\xFF\xFE\x80"}},
@@ -127,7 +129,6 @@ TEST_F(StringListFile, LoadSplitsLinesAndSaveWritesThemBack) {
         "a"}},
       {"CR LF at every position of a block", everyLengthCrLf, everyLength},
       {"lone LF after many CR LF lines", everyLengthLoneLfAtEnd, everyLength},
-      {"NUL after many CR LF lines", nulLate, beforeNul},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -255,14 +256,18 @@ TEST(StringList, GrowsByManyLinesAndClears) {
   EXPECT_EQ(ContentOf(list), Lines{"a"});
 }
 
-TEST_F(StringListFile, LoadFailureNamesTheFileAndKeepsTheLines) {
+TEST_F(StringListFile, LoadFailureNamesTheFileAndTheReasonAndKeepsTheLines) {
+  // A FIFO with no writer would block a plain open for ever.
+  ASSERT_EQ(mkfifo(PathOf("fifo.txt").c_str(), 0600), 0);
   struct Case {
     const char* name;
     std::string path;
+    const char* reason;
   };
   const Case cases[] = {
-      {"missing file", PathOf("brak.txt")},
-      {"a folder", folder_},
+      {"missing file", PathOf("brak.txt"), "nie ma takiego pliku ani folderu"},
+      {"a folder", folder_, "w miejscu pliku jest folder"},
+      {"a FIFO", PathOf("fifo.txt"), "to nie jest zwykły plik"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -272,7 +277,7 @@ TEST_F(StringListFile, LoadFailureNamesTheFileAndKeepsTheLines) {
       list.LoadFromFile(c.path);
       ADD_FAILURE() << "no error";
     } catch (const EFOpenError& error) {
-      EXPECT_EQ(error.Message(), "Nie można odczytać pliku „" + c.path + "”.");
+      EXPECT_EQ(error.Message(), "Nie można odczytać pliku „" + c.path + "”: " + c.reason + ".");
     }
     EXPECT_EQ(ContentOf(list), (Lines{"a", "b"}));
   }
@@ -308,11 +313,12 @@ TEST_F(StringListFile, SaveThatCannotCreateItsFileNamesItAndLeavesNothing) {
   struct Case {
     const char* name;
     std::string path;
+    const char* reason;
   };
   const Case cases[] = {
-      {"folder that does not exist", PathOf("brak/plik.txt")},
+      {"folder that does not exist", PathOf("brak/plik.txt"), "nie ma takiego pliku ani folderu"},
       // Works as root too, where permissions would not stop the write.
-      {"target that is a folder", PathOf("katalog")},
+      {"target that is a folder", PathOf("katalog"), "w miejscu pliku jest folder"},
   };
   TStringList list;
   list.Add("a");
@@ -322,7 +328,8 @@ TEST_F(StringListFile, SaveThatCannotCreateItsFileNamesItAndLeavesNothing) {
       list.SaveToFile(c.path);
       ADD_FAILURE() << "no error";
     } catch (const EFCreateError& error) {
-      EXPECT_EQ(error.Message(), "Nie można zapisać pliku „" + c.path + "”.");
+      EXPECT_EQ(error.Message(), "Nie można zapisać pliku „" + c.path + "”: " + c.reason +
+                                     ". Plik nie został zmieniony.");
     }
     EXPECT_EQ(FolderContent(), std::vector<std::string>{"katalog"});
     EXPECT_EQ(ReadBytes(PathOf("katalog/w.txt")), "x");
@@ -348,13 +355,207 @@ TEST_F(StringListFile, SaveThatComesUpShortKeepsTheOldFileWhole) {
     list.SaveToFile(path);
     ADD_FAILURE() << "no error";
   } catch (const EFCreateError& error) {
-    EXPECT_EQ(error.Message(), "Nie można zapisać pliku „" + path + "”.");
+    EXPECT_EQ(error.Message(), "Nie można zapisać pliku „" + path +
+                                   "”: plik jest za duży. Plik nie został zmieniony.");
   }
   setrlimit(RLIMIT_FSIZE, &previous);
   signal(SIGXFSZ, previousHandler);
 
   EXPECT_EQ(ReadBytes(path), "stary\r\n");
   EXPECT_EQ(FolderContent(), std::vector<std::string>{"plik.txt"});
+}
+
+TEST_F(StringListFile, TextAfterANulIsNotLoadedAndNamedWithItsLine) {
+  const Lines everyLength = LinesOfEveryLength();
+  Lines beforeNul(everyLength.begin(), everyLength.end() - 5);
+  const std::string nulLate = WrittenForm(beforeNul) + "ccc" + '\0' + "\r\nddd\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Lines expected;
+    std::size_t line;
+    std::size_t lost;
+  };
+  const Case cases[] = {
+      {"in the middle of a line", std::string("a\r\nb\0c\r\nd\r\n", 11), {"a", "b"}, 2, 6},
+      {"first byte", std::string("\0a\r\n", 4), {}, 1, 3},
+      {"right after a line end", std::string("a\r\n\0b", 5), {"a"}, 2, 1},
+      {"after many CR LF lines", nulLate,
+       [&] {
+         Lines lines = beforeNul;
+         lines.push_back("ccc");
+         return lines;
+       }(),
+       beforeNul.size() + 1, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = PathOf("plik.txt");
+    WriteBytes(path, c.bytes);
+    TStringList list;
+    try {
+      list.LoadFromFile(path);
+      ADD_FAILURE() << "no error";
+    } catch (const EFOpenError& error) {
+      EXPECT_EQ(error.Message(), "Plik „" + path + "” ma w wierszu " + std::to_string(c.line) +
+                                     " znak NUL, na którym kończy się tekst; " +
+                                     std::to_string(c.lost) + " dalszych bajtów nie wczytano.");
+    }
+    EXPECT_EQ(ContentOf(list), c.expected);
+    EXPECT_EQ(ReadBytes(path), c.bytes);
+  }
+}
+
+TEST_F(StringListFile, SaveThroughASymbolicLinkWritesItsTargetAndKeepsTheLink) {
+  fs::create_directories(folder_ / "cel");
+  WriteBytes(PathOf("cel/dane.txt"), "stary\r\n");
+  fs::create_symlink("cel/dane.txt", folder_ / "plik.txt");
+  fs::create_symlink(folder_ / "cel" / "nowy.txt", folder_ / "wiszacy.txt");
+  TStringList list;
+  list.Add("nowy");
+
+  list.SaveToFile(PathOf("plik.txt"));
+  list.SaveToFile(PathOf("wiszacy.txt"));
+
+  for (const char* link : {"plik.txt", "wiszacy.txt"}) {
+    SCOPED_TRACE(link);
+    EXPECT_TRUE(fs::is_symlink(folder_ / link));
+    EXPECT_EQ(ReadBytes(PathOf(link)), "nowy\r\n");
+  }
+  EXPECT_EQ(ReadBytes(PathOf("cel/dane.txt")), "nowy\r\n");
+  EXPECT_EQ(ReadBytes(PathOf("cel/nowy.txt")), "nowy\r\n");
+  // The temporary file went beside the target, and is gone.
+  EXPECT_EQ(FolderContent(), (std::vector<std::string>{"cel", "plik.txt", "wiszacy.txt"}));
+}
+
+// Runs the step in a child process as the user nobody when the test runs as root, whom
+// permissions do not stop, and gives back what the step returned.
+std::string AsUnprivilegedUser(const fs::path& folder, const std::function<std::string()>& step) {
+  constexpr uid_t nobody = 65534;
+  if (geteuid() != 0) {
+    return step();
+  }
+  fs::permissions(folder, fs::perms::all);
+  int channel[2];
+  if (pipe(channel) != 0) {
+    return "pipe failed";
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    std::string result = setgid(nobody) == 0 && setuid(nobody) == 0 ? step() : "setuid failed";
+    const bool sent =
+        write(channel[1], result.data(), result.size()) == static_cast<ssize_t>(result.size());
+    _exit(sent ? 0 : 1);
+  }
+  close(channel[1]);
+  std::string result;
+  char buffer[256];
+  for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) {
+    result.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(channel[0]);
+  waitpid(child, nullptr, 0);
+  return result;
+}
+
+TEST_F(StringListFile, AFileThatMayNotBeWrittenIsNotReplaced) {
+  const std::string path = PathOf("plik.txt");
+  WriteBytes(path, "stary\r\n");
+  chmod(path.c_str(), 0444);
+
+  const std::string error = AsUnprivilegedUser(folder_, [&path] {
+    TStringList list;
+    list.Add("nowy");
+    try {
+      list.SaveToFile(path);
+    } catch (const EFCreateError& error) {
+      return error.Message();
+    }
+    return std::string("no error");
+  });
+
+  EXPECT_EQ(error,
+            "Nie można zapisać pliku „" + path + "”: brak uprawnień. Plik nie został zmieniony.");
+  EXPECT_EQ(ReadBytes(path), "stary\r\n");
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::mask, fs::perms(0444));
+  EXPECT_EQ(FolderContent(), std::vector<std::string>{"plik.txt"});
+}
+
+TEST_F(StringListFile, SaveKeepsTheOwnerWhereItMay) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "only root may give a file to another user";
+  }
+  const std::string path = PathOf("plik.txt");
+  WriteBytes(path, "stary\r\n");
+  ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  TStringList list;
+  list.Add("nowy");
+  list.SaveToFile(path);
+
+  struct stat status {};
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 65534u);
+  EXPECT_EQ(status.st_gid, 65534u);
+  EXPECT_EQ(ReadBytes(path), "nowy\r\n");
+}
+
+// A save killed at any moment leaves the old file or the new one, never anything else;
+// what it leaves beside them is removed by the next load.
+TEST_F(StringListFile, SavesKilledAtAnyMomentLeaveTheOldOrTheNewFile) {
+  const std::string path = PathOf("plik.txt");
+  const auto content = [](char fill) {
+    Lines lines(20000, std::string(60, fill));
+    return lines;
+  };
+  const std::string oldBytes = WrittenForm(content('a'));
+  const std::string newBytes = WrittenForm(content('b'));
+  WriteBytes(path, oldBytes);
+  std::mt19937 random(12345);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const pid_t child = fork();
+    if (child == 0) {
+      TStringList list;
+      Fill(list, content(round % 2 == 0 ? 'b' : 'a'));
+      for (;;) {
+        list.SaveToFile(path);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    const std::string bytes = ReadBytes(path);
+    EXPECT_TRUE(bytes == oldBytes || bytes == newBytes) << bytes.size() << " bytes";
+  }
+  TStringList list;
+  list.LoadFromFile(path);
+  EXPECT_EQ(FolderContent(), std::vector<std::string>{"plik.txt"});
+}
+
+TEST_F(StringListFile, OnlyStaleTemporaryFilesOfItsOwnAreRemoved) {
+  const std::string path = PathOf("plik.txt");
+  WriteBytes(path, "a\r\n");
+  for (const char* name : {"plik.txt.1a2b.tmp", "plik.txt.ffffffff.tmp", "plik.txt.xyz.tmp",
+                           "inny.txt.1a2b.tmp", "plik.txt.1a2b.tmp.bak", "plik.txt.held.tmp"}) {
+    WriteBytes(PathOf(name), "x");
+  }
+  // A save in progress in another process holds its file locked.
+  const std::string held = PathOf("plik.txt.abc.tmp");
+  WriteBytes(held, "x");
+  const int holder = open(held.c_str(), O_RDONLY);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+
+  TStringList list;
+  list.LoadFromFile(path);
+  EXPECT_EQ(FolderContent(), (std::vector<std::string>{"inny.txt.1a2b.tmp", "plik.txt",
+                                                       "plik.txt.1a2b.tmp.bak", "plik.txt.abc.tmp",
+                                                       "plik.txt.held.tmp", "plik.txt.xyz.tmp"}));
+  close(holder);
+  list.SaveToFile(path);
+  EXPECT_EQ(FolderContent(),
+            (std::vector<std::string>{"inny.txt.1a2b.tmp", "plik.txt", "plik.txt.1a2b.tmp.bak",
+                                      "plik.txt.held.tmp", "plik.txt.xyz.tmp"}));
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+// The operating system's side of the text-file load and save, one implementation per
+// platform. Only this folder's sources use it; the system's own code sees TStringList,
+// FileExists and DirectoryExists.
+namespace FileAccess {
+
+// A file's bytes in a buffer of capacity bytes, followed by padding zero bytes.
+struct FileBytes {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+  std::size_t capacity = 0;
+};
+
+// Reads the whole of a regular file. Never blocks on a pipe or a device: anything but a
+// regular file raises at once. Raises EFOpenError naming the file and the reason.
+FileBytes ReadWholeFile(const std::string& fileName, std::size_t padding);
+
+// Replaces the file's content with the bytes, at once: a crash, a kill or a full disk
+// leaves either the old content or the new, never part of either. A symbolic link is
+// followed, so that the file it points to is replaced and the link stays. The new
+// content keeps the file's permissions and, where allowed, its owner. A file this
+// process may not write, and anything at the path that is not a regular file, raise
+// before anything is written. Raises EFCreateError naming the file, the reason, and
+// whether the old content is still there.
+void ReplaceFile(const std::string& fileName, const char* data, std::size_t size);
+
+// Removes the temporary files that an interrupted ReplaceFile of this file left beside
+// it: only files of its own naming, and none that a running save still holds.
+void RemoveStaleTemporaryFiles(const std::string& fileName);
+
+}  // namespace FileAccess
