@@ -13,12 +13,18 @@
 #     "${PROJECT_VERSION_MAJOR}" "${PROJECT_VERSION_MINOR}"
 #     "${PROJECT_VERSION_PATCH}" "${PROJECT_VERSION_TWEAK}" "Kafran")
 #
-# The call generates a source file holding the block and adds it to the executable, which
-# also gets the win32 library. The resource must live in the executable itself: the
-# linker would leave it out of a static library that nothing refers to.
+# On Linux the call generates a source file holding the block and adds it to the
+# executable, which also gets the win32 library. The resource must live in the executable
+# itself: the linker would leave it out of a static library that nothing refers to. On
+# Windows it generates a VERSIONINFO script that windres compiles into the executable.
 
-set(KAFRAN_VERSION_RESOURCE_TEMPLATE
-    ${CMAKE_CURRENT_LIST_DIR}/../platform/win32/resources/VersionResource.cpp.in)
+if(WIN32)
+  set(KAFRAN_VERSION_RESOURCE_TEMPLATE
+      ${CMAKE_CURRENT_LIST_DIR}/../platform/win32/resources/VersionInfo.rc.in)
+else()
+  set(KAFRAN_VERSION_RESOURCE_TEMPLATE
+      ${CMAKE_CURRENT_LIST_DIR}/../platform/win32/resources/VersionResource.cpp.in)
+endif()
 
 # Sets <out> to the four parts as a C++ initialiser list, failing on a part that is not a
 # number from 0 to 65535.
@@ -69,11 +75,19 @@ function(kafran_add_version_resource target a b c d productName)
   if(productName MATCHES "[\r\n]")
     message(FATAL_ERROR "kafran_add_version_resource: the product name has a line break.")
   endif()
-  string(REPLACE "\\" "\\\\" KAFRAN_PRODUCT_NAME "${productName}")
-  string(REPLACE "\"" "\\\"" KAFRAN_PRODUCT_NAME "${KAFRAN_PRODUCT_NAME}")
   set(KAFRAN_VERSION_TARGET ${target})
-
-  set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_resource.cpp)
+  if(WIN32)
+    # A resource script's string doubles its quotes; the parts are separated by commas
+    # in the numbers and by dots in the texts.
+    string(REPLACE "\"" "\"\"" KAFRAN_PRODUCT_NAME "${productName}")
+    string(REPLACE ", " "." KAFRAN_FILE_VERSION_TEXT "${KAFRAN_FILE_VERSION}")
+    string(REPLACE ", " "." KAFRAN_PRODUCT_VERSION_TEXT "${KAFRAN_PRODUCT_VERSION}")
+    set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_resource.rc)
+  else()
+    string(REPLACE "\\" "\\\\" KAFRAN_PRODUCT_NAME "${productName}")
+    string(REPLACE "\"" "\\\"" KAFRAN_PRODUCT_NAME "${KAFRAN_PRODUCT_NAME}")
+    set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_resource.cpp)
+  endif()
   configure_file(${KAFRAN_VERSION_RESOURCE_TEMPLATE} ${generated} @ONLY)
   target_sources(${target} PRIVATE ${generated})
   target_link_libraries(${target} PRIVATE win32)

@@ -2,6 +2,11 @@
 
 // The flags of a message box and the answers it gives, with the class library's values.
 
+#ifdef _WIN32
+// On Windows they are the system's own.
+#include "WindowsApi.h"
+#else
+
 // Buttons.
 inline constexpr int MB_OK = 0x00;
 inline constexpr int MB_OKCANCEL = 0x01;
@@ -20,3 +25,5 @@ inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
+
+#endif

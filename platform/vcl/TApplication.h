@@ -5,6 +5,9 @@
 #include <memory>
 #include <string>
 
+// MessageBox below is a macro on Windows (MessageBoxA): this header and every caller see
+// it the same way because both take the flags from here.
+#include "Dialogs.h"
 #include "TComponent.h"
 #include "TForm.h"
 

@@ -2,6 +2,11 @@
 
 #include "WinTypes.h"
 
+#ifdef _WIN32
+
+// WM_SYSCOMMAND, SC_CLOSE and PostMessageA are the system's own.
+
+#else
 // Window messages the system posts.
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
 // A WM_SYSCOMMAND's wParam: Close from the window's system menu. The four low bits of
@@ -24,3 +29,5 @@ inline constexpr char kWindowNamePrefix[] = "pl.kafran.Window.handle";
 inline constexpr char kWindowObjectPath[] = "/pl/kafran/InternetExplorer";
 inline constexpr char kWindowInterface[] = "pl.kafran.Window";
 inline constexpr char kWindowPostMessageMethod[] = "PostMessage";
+
+#endif

@@ -2,6 +2,11 @@
 
 #include "WinTypes.h"
 
+#ifdef _WIN32
+
+// STARTUPINFOA, PROCESS_INFORMATION, CreateProcessA and CloseHandle are the system's own.
+
+#else
 inline constexpr DWORD STARTF_USESHOWWINDOW = 0x00000001;
 inline constexpr WORD SW_SHOWNOACTIVATE = 4;
 
@@ -56,3 +61,5 @@ BOOL CreateProcessA(const char* applicationName, char* commandLine,
 
 // Releases a handle that CreateProcessA gave.
 BOOL CloseHandle(void* handle);
+
+#endif

@@ -1,8 +1,16 @@
 #pragma once
 
+#include "WinTypes.h"
+
+#ifdef _WIN32
+
+// FindResourceA, LoadResource, SizeofResource, LockResource, MAKEINTRESOURCEA and
+// RT_VERSION are the system's own; the version resource comes from windres.
+
+#else
+
 #include <cstdint>
 
-#include "WinTypes.h"
 #include "resources/ResourceRecord.h"
 
 // The resources stored in the executable itself, looked up as on Windows: find a
@@ -34,3 +42,5 @@ DWORD SizeofResource(HMODULE module, HRSRC resource);
 
 // The first of a loaded resource's bytes, which are read-only; nullptr for nullptr.
 const void* LockResource(HGLOBAL loaded);
+
+#endif

@@ -1,5 +1,12 @@
 #pragma once
 
+#ifdef _WIN32
+
+// On Windows the types, constants and calls are the system's own.
+#include "WindowsApi.h"
+
+#else
+
 #include <cstdint>
 
 // The Win32 types the system uses. Handles are opaque pointers, as on Windows, so that
@@ -26,3 +33,5 @@ using LPARAM = std::intptr_t;
 
 inline constexpr BOOL FALSE = 0;
 inline constexpr BOOL TRUE = 1;
+
+#endif

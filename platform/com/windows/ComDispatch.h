@@ -1,0 +1,21 @@
+#pragma once
+
+#include <exdisp.h>
+#include <wrl/client.h>
+
+#include "safecall/IDispatch.h"
+
+// An entry of the shell's collection as the system sees it: a real IDispatch, which gives
+// its other interfaces through QueryInterface.
+class ComDispatch : public Safecall::IDispatch {
+ public:
+  explicit ComDispatch(Microsoft::WRL::ComPtr<::IDispatch> dispatch);
+
+  // The browser window behind the entry (Safecall::IWebBrowser2), through the real
+  // QueryInterface; none when the object does not offer it or for any other view. Raises
+  // EOleSysError when the object fails otherwise.
+  InterfacePtr<Safecall::IUnknown> QueryInterface(const std::type_info& view) override;
+
+ private:
+  Microsoft::WRL::ComPtr<::IDispatch> dispatch_;
+};

@@ -1,0 +1,32 @@
+#include "Errors.h"
+
+#include <string>
+
+#include "CodePage.h"
+#include "Exceptions.h"
+#include "SysUtils.h"
+
+std::string SysErrorMessage(DWORD errorCode) {
+  wchar_t* text = nullptr;
+  // With FORMAT_MESSAGE_ALLOCATE_BUFFER the buffer argument receives the text's address.
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, errorCode, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (length == 0 || text == nullptr) {
+    return "Nieznany błąd " + IntToStr(errorCode);
+  }
+  std::u16string message(reinterpret_cast<const char16_t*>(text), length);
+  LocalFree(text);
+  // The system ends its texts with a full stop and a line break; the callers add their own.
+  while (!message.empty() && (message.back() == u'\r' || message.back() == u'\n' ||
+                              message.back() == u' ' || message.back() == u'.')) {
+    message.pop_back();
+  }
+  return WideToAnsi(message);
+}
+
+void RaiseLastOSError() {
+  const DWORD code = GetLastError();
+  throw EOSError("Błąd systemu. Kod: " + IntToStr(code) + ".\n" + SysErrorMessage(code) + ".",
+                 code);
+}

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include "Exceptions.h"
+#include "Konfiguracja.h"
+#include "Modules.h"
+#include "SysUtils.h"
+#include "TStringList.h"
+#include "WinTypes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of its own with a Polish name, so that every path goes through the UTF-8 to
+// UTF-16 conversion.
+class FileAccessOnWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              fs::u8path("kafran-zażółć-" + std::to_string(std::random_device()()));
+    fs::create_directories(folder_);
+    file_ = Utf8(folder_ / fs::u8path("gęślą jaźń.txt"));
+  }
+  void TearDown() override {
+    SetFileAttributesW(Utf16(file_).c_str(), FILE_ATTRIBUTE_NORMAL);
+    fs::remove_all(folder_);
+  }
+
+  static std::string Utf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+  }
+  static std::wstring Utf16(const std::string& path) { return fs::u8path(path).wstring(); }
+
+  std::string Bytes() const {
+    std::ifstream in(fs::u8path(file_), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void Write(const std::string& bytes) const {
+    std::ofstream(fs::u8path(file_), std::ios::binary) << bytes;
+  }
+
+  static void Save(const std::string& path, std::initializer_list<const char*> lines) {
+    TStringList list;
+    for (const char* line : lines) {
+      list.Add(line);
+    }
+    list.SaveToFile(path);
+  }
+
+  std::string SaveError(const std::string& path) const {
+    try {
+      Save(path, {"nowe"});
+    } catch (const EFCreateError& error) {
+      return error.Message();
+    }
+    return "";
+  }
+
+  fs::path folder_;
+  std::string file_;
+};
+
+TEST_F(FileAccessOnWindows, PolishNamesAndTextRoundTrip) {
+  Save(file_, {"Praca", "1", "http://example.com/zażółć", "-8", "0", "800", "600"});
+  EXPECT_TRUE(FileExists(file_));
+  EXPECT_TRUE(DirectoryExists(Utf8(folder_)));
+  EXPECT_EQ(Bytes(), "Praca\r\n1\r\nhttp://example.com/zażółć\r\n-8\r\n0\r\n800\r\n600\r\n");
+  TStringList list;
+  list.LoadFromFile(file_);
+  ASSERT_EQ(list.Count(), 7);
+  EXPECT_EQ(list.Strings(2), "http://example.com/zażółć");
+}
+
+TEST_F(FileAccessOnWindows, ReadOnlyFileIsRefusedAndKept) {
+  Write("stare\r\n");
+  ASSERT_TRUE(SetFileAttributesW(Utf16(file_).c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(SaveError(file_), "Nie można zapisać pliku „" + file_ +
+                                  "”: plik jest tylko do odczytu. Plik nie został zmieniony.");
+  EXPECT_EQ(Bytes(), "stare\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileAccessOnWindows, DevicesAreNotRegularFiles) {
+  EXPECT_EQ(SaveError("NUL"),
+            "Nie można zapisać pliku „NUL”: to nie jest zwykły plik. Plik nie został zmieniony.");
+  TStringList list;
+  EXPECT_THROW(list.LoadFromFile("NUL"), EFOpenError);
+}
+
+TEST_F(FileAccessOnWindows, SaveKeepsTheFilesAttributes) {
+  Write("stare\r\n");
+  ASSERT_TRUE(SetFileAttributesW(Utf16(file_).c_str(), FILE_ATTRIBUTE_HIDDEN));
+  Save(file_, {"nowe"});
+  EXPECT_EQ(Bytes(), "nowe\r\n");
+  EXPECT_NE(GetFileAttributesW(Utf16(file_).c_str()) & FILE_ATTRIBUTE_HIDDEN, 0U);
+}
+
+// A killed save leaves its temporary file; the next save takes it away, but never one that
+// a running save still holds open, nor a file that only looks alike.
+TEST_F(FileAccessOnWindows, StaleTemporaryFilesGoHeldOnesAndOthersStay) {
+  const std::string stale = file_ + ".1a2b.tmp";
+  const std::string held = file_ + ".3c4d.tmp";
+  const std::string other = file_ + ".zz.tmp";
+  for (const std::string& name : {stale, held, other}) {
+    std::ofstream(fs::u8path(name)) << "x";
+  }
+  const HANDLE holding = CreateFileW(Utf16(held).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holding, INVALID_HANDLE_VALUE);
+  Save(file_, {"nowe"});
+  CloseHandle(holding);
+  EXPECT_FALSE(fs::exists(fs::u8path(stale)));
+  EXPECT_TRUE(fs::exists(fs::u8path(held)));
+  EXPECT_TRUE(fs::exists(fs::u8path(other)));
+  EXPECT_EQ(Bytes(), "nowe\r\n");
+}
+
+TEST(ConfigurationFile, IsTheProgramsPathWithTxt) {
+  const std::string program = GetModuleFileName(nullptr);
+  ASSERT_TRUE(program.ends_with("\\store_tests.exe")) << program;
+  EXPECT_EQ(Konfiguracja::NazwaPliku(), program.substr(0, program.size() - 4) + ".txt");
+}
+
+}  // namespace
