@@ -89,3 +89,6 @@ x11_chromium_window() {
     /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 }
     END { print x, y, w, h }'
 }
+
+# Whether a Chromium window shows the page with this title.
+chromium_titled() { [ -n "$(x11_chromium_window "$1")" ]; }
