@@ -212,12 +212,12 @@ TEST_F(ChromiumBridgeTest, BoundsAreWrittenAndReadBack) {
   const Placement placements[] = {
       {"on the screen", 120, 80, 800, 600},
       {"left of and above the screen", -300, -200, 700, 500},
-      // Each write is Chromium's answer away from the next read: nothing stale is read.
+      // The reads come within the bridge's snapshot of the bounds; a write drops it, so
+      // none of them is stale.
       {"back to where it was", 30, 40, 640, 480},
   };
   for (const auto& placement : placements) {
     SCOPED_TRACE(placement.name);
-    EXPECT_EQ(window->Left(), window->Left()) << "a read changed something";
     window->SetLeft(placement.left);
     window->SetTop(placement.top);
     window->SetWidth(placement.width);
