@@ -139,6 +139,7 @@ void Arrange(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   desktop->OpenWindows(count);
   std::vector<TOkienko> rows;
+  rows.reserve(count);
   for (int i = 0; i < count; ++i) {
     rows.push_back({desktop->Page(i), std::to_string(10 * i), std::to_string(5 * i), "640", "480"});
   }

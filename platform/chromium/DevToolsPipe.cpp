@@ -55,7 +55,7 @@ void DevToolsPipe::Send(const QString& method, const QJsonObject& params, const 
   if (!sessionId.isEmpty()) {
     command.insert(QStringLiteral("sessionId"), sessionId);
   }
-  waiting_.insert(id, std::move(reply));
+  waiting_.emplace(id, std::move(reply));
   unsent_ += QJsonDocument(command).toJson(QJsonDocument::Compact);
   unsent_ += '\0';
   WritePending();
