@@ -1,11 +1,15 @@
 // The stand-in for Internet Explorer: one window per process, opened at the address
 // given as the first argument (about:blank without one), reachable over the session bus
-// as the README describes.
+// as the README describes. While a Chromium bridge runs on the session bus, the window
+// is a Chromium window instead: the bridge opens it and this program ends.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QStringList>
+#include <optional>
 
 #include "BrowserWindow.h"
 #include "BusRegistration.h"
+#include "ChromiumHandOff.h"
 #include "Processes.h"
 
 namespace {
@@ -16,12 +20,26 @@ bool StartedWithoutActivating() {
   return qEnvironmentVariableIntValue(startupShowWindowVariable) == SW_SHOWNOACTIVATE;
 }
 
+QString AddressToOpen() {
+  const QStringList arguments = QCoreApplication::arguments();
+  return arguments.size() > 1 ? arguments.at(1) : QStringLiteral("about:blank");
+}
+
+// The hand-off needs no display, so it runs before the widgets' application, which
+// would need one.
+std::optional<int> HandOff(int argc, char* argv[]) {
+  const QCoreApplication application(argc, argv);
+  return HandToChromiumBridge(AddressToOpen());
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (const std::optional<int> status = HandOff(argc, argv)) {
+    return *status;
+  }
   QApplication application(argc, argv);
-  const QStringList arguments = QApplication::arguments();
-  BrowserWindow window(arguments.size() > 1 ? arguments.at(1) : QStringLiteral("about:blank"));
+  BrowserWindow window(AddressToOpen());
   const BusRegistration registration(&window);
   window.setAttribute(Qt::WA_ShowWithoutActivating, StartedWithoutActivating());
   window.show();

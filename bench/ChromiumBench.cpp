@@ -1,0 +1,187 @@
+// The cost of a refresh and of an arrange over real (headless) Chromium windows behind
+// the bridge, per window, beside the two round trips each call is made of, measured in
+// the same run: one bus call the bridge answers by itself, and one DevTools command
+// (Browser.getVersion) to a Chromium of the benchmark's own over the same kind of pipe.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BridgeProcess.h"
+#include "ChromiumProcess.h"
+#include "CoShellWindows.h"
+#include "PrivateBus.h"
+#include "Przegladarki.h"
+
+namespace {
+
+// The bus and the bridge's windows, shared by every benchmark of the run; the number of
+// windows only grows, and each benchmark asks for as many as it needs.
+struct Desktop {
+  PrivateBus bus;
+  BridgeProcess bridge;
+  InterfacePtr<IShellWindows> windows = CoShellWindows::Create();
+  QTemporaryDir pages;
+
+  void OpenWindows(int count) {
+    for (int open = windows->Count(); open < count; ++open) {
+      bridge.OpenWindow(QStringLiteral("about:blank"));
+    }
+    while (windows->Count() < count) {
+      QThread::msleep(20);
+    }
+  }
+
+  // A small page of its own for each row, so that an arrange loads real pages and
+  // reaches out to no network.
+  std::string Page(int row) {
+    const QString path = pages.filePath(QStringLiteral("strona%1.html").arg(row));
+    if (!QFile::exists(path)) {
+      QFile page(path);
+      page.open(QIODevice::WriteOnly);
+      page.write(QStringLiteral("<title>%1</title><p>%1</p>").arg(row).toUtf8());
+    }
+    return QUrl::fromLocalFile(path).toString().toStdString();
+  }
+};
+
+Desktop* desktop = nullptr;
+
+void SetPerWindow(benchmark::State& state, int windows) {
+  state.counters["per_window"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * windows,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The bridge reads its frame from Chromium at most once in this long for all four
+// properties; a person's clicks come further apart, so every refresh waits it out.
+void WaitOutBoundsSnapshot() {
+  QThread::msleep(220);
+}
+
+// One property the bridge answers without Chromium: the bare bus round trip.
+void BusRoundTrip(benchmark::State& state) {
+  desktop->OpenWindows(1);
+  const auto window = Przegladarki::WezOkno(*desktop->windows, 0);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(window->HWND());
+  }
+}
+
+// Browser.getVersion to a Chromium of the benchmark's own, over the pipe the bridge
+// uses, waited for on an event loop as the bridge waits.
+void DevToolsRoundTrip(benchmark::State& state) {
+  QTemporaryDir profile;
+  QStringList arguments = {QStringLiteral("--remote-debugging-pipe"),
+                           QStringLiteral("--headless=new"),
+                           QStringLiteral("--user-data-dir=") + profile.path(),
+                           QStringLiteral("--no-first-run"),
+                           QStringLiteral("--disable-background-networking"),
+                           QStringLiteral("--disable-gpu"),
+                           QStringLiteral("about:blank")};
+  if (::geteuid() == 0) {
+    arguments.append(QStringLiteral("--no-sandbox"));
+  }
+  ChromiumProcess chromium(QStringLiteral("chromium"), arguments);
+  QString error;
+  if (!chromium.Start(&error)) {
+    state.SkipWithError(qPrintable(error));
+    return;
+  }
+  const auto getVersion = [&chromium] {
+    QEventLoop loop;
+    QString failure;
+    chromium.Pipe()->Send(QStringLiteral("Browser.getVersion"), QJsonObject(), QString(),
+                          [&](const QJsonObject&, const QString& replyError) {
+                            failure = replyError;
+                            loop.quit();
+                          });
+    loop.exec();
+    return failure;
+  };
+  // The first answer waits for Chromium to start.
+  if (const QString failure = getVersion(); !failure.isEmpty()) {
+    state.SkipWithError(qPrintable(failure));
+    return;
+  }
+  for (auto _ : state) {
+    getVersion();
+  }
+}
+
+void Refresh(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  desktop->OpenWindows(count);
+  for (auto _ : state) {
+    state.PauseTiming();
+    WaitOutBoundsSnapshot();
+    state.ResumeTiming();
+    int rows = 0;
+    Przegladarki::OdswiezListe(*desktop->windows, [&rows](const TOkienko&) { ++rows; });
+    if (rows != count) {
+      state.SkipWithError("the refresh did not list every window");
+      break;
+    }
+  }
+  SetPerWindow(state, count);
+}
+
+void Arrange(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  desktop->OpenWindows(count);
+  std::vector<TOkienko> rows;
+  rows.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    rows.push_back({desktop->Page(i), std::to_string(10 * i), std::to_string(5 * i), "640", "480"});
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    const int open = desktop->windows->Count();
+    for (int i = 0; i < open; ++i) {
+      Przegladarki::WezOkno(*desktop->windows, i)->Navigate2(u"about:blank");
+    }
+    state.ResumeTiming();
+    Przegladarki::UstawOkienka(*desktop->windows, rows);
+  }
+  SetPerWindow(state, count);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  Desktop shared;
+  desktop = &shared;
+  benchmark::RegisterBenchmark("BusRoundTrip", BusRoundTrip)
+      ->Unit(benchmark::kMicrosecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("DevToolsRoundTrip", DevToolsRoundTrip)
+      ->Unit(benchmark::kMicrosecond)
+      ->UseRealTime();
+  // Refresh and arrange at each size before the next size, since windows only get added.
+  for (const int count : {5, 20}) {
+    benchmark::RegisterBenchmark("Refresh", Refresh)
+        ->Arg(count)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(20);
+    benchmark::RegisterBenchmark("Arrange", Arrange)
+        ->Arg(count)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(10);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

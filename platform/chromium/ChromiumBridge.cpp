@@ -1,0 +1,111 @@
+#include "ChromiumBridge.h"
+
+#include <unistd.h>
+
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QUrl>
+#include <utility>
+
+namespace {
+
+const QString kStartFailed = QStringLiteral("pl.kafran.Chromium.Error.StartFailed");
+const QString kOpenFailed = QStringLiteral("pl.kafran.Chromium.Error.OpenFailed");
+
+}  // namespace
+
+ChromiumBridge::ChromiumBridge(QString program, QString profile, QStringList flags, QObject* parent)
+    : QObject(parent),
+      program_(std::move(program)),
+      profile_(std::move(profile)),
+      flags_(std::move(flags)) {}
+
+QStringList ChromiumBridge::Arguments(bool ownFirstWindow, const QStringList& addresses) const {
+  QStringList arguments = {
+      QStringLiteral("--remote-debugging-pipe"),
+      QStringLiteral("--user-data-dir=") + profile_,
+      // Nothing of its own reaches out to the network, and it asks the person nothing
+      // on a fresh profile.
+      QStringLiteral("--no-first-run"),
+      QStringLiteral("--no-default-browser-check"),
+      QStringLiteral("--disable-background-networking"),
+      QStringLiteral("--disable-component-update"),
+      QStringLiteral("--disable-sync"),
+      QStringLiteral("--disable-default-apps"),
+      QStringLiteral("--disable-quic"),
+      QStringLiteral("--disable-gpu"),
+  };
+  // Chromium's sandbox refuses to run as root; only then does it go.
+  if (::geteuid() == 0) {
+    arguments.append(QStringLiteral("--no-sandbox"));
+  }
+  if (!ownFirstWindow) {
+    arguments.append(QStringLiteral("--no-startup-window"));
+  }
+  arguments.append(flags_);
+  arguments.append(addresses);
+  return arguments;
+}
+
+bool ChromiumBridge::StartChromium(const QStringList& addresses, QString* error) {
+  session_ = StartSession(Arguments(true, addresses), error);
+  return session_ != nullptr;
+}
+
+ChromiumSession* ChromiumBridge::StartSession(const QStringList& arguments, QString* error) {
+  auto* session = new ChromiumSession(program_, arguments, this);
+  if (!session->Start(error)) {
+    delete session;
+    return nullptr;
+  }
+  connect(session, &ChromiumSession::Ended, this, [this, session] { OnSessionEnded(session); });
+  return session;
+}
+
+void ChromiumBridge::OpenWindow(const QString& address) {
+  const QUrl url(address);
+  if (!url.isValid() || url.scheme().isEmpty()) {
+    sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("Niepoprawny adres: %1").arg(address));
+    return;
+  }
+  setDelayedReply(true);
+  Serve({address, message()});
+}
+
+void ChromiumBridge::Serve(Request request) {
+  if (session_ == nullptr) {
+    QString error;
+    session_ = StartSession(Arguments(false, {}), &error);
+    if (session_ == nullptr) {
+      QDBusConnection::sessionBus().send(request.call.createErrorReply(
+          kStartFailed, QStringLiteral("Nie można uruchomić Chromium: %1").arg(error)));
+      return;
+    }
+  }
+  if (!session_->IsTakingRequests()) {
+    waiting_.append(std::move(request));
+    return;
+  }
+  session_->OpenWindow(request.address, [this, request](const QString& error) mutable {
+    if (error.isEmpty()) {
+      QDBusConnection::sessionBus().send(request.call.createReply());
+    } else if (!request.retried && (session_ == nullptr || !session_->IsTakingRequests())) {
+      request.retried = true;
+      Serve(std::move(request));
+    } else {
+      QDBusConnection::sessionBus().send(request.call.createErrorReply(
+          kOpenFailed, QStringLiteral("Chromium nie otworzył okna: %1").arg(error)));
+    }
+  });
+}
+
+void ChromiumBridge::OnSessionEnded(ChromiumSession* session) {
+  if (session_ == session) {
+    session_ = nullptr;
+  }
+  session->deleteLater();
+  const QList<Request> waiting = std::exchange(waiting_, {});
+  for (const Request& request : waiting) {
+    Serve(request);
+  }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "ChromiumSession.h"
+
+// The bridge's own object on the session bus (BridgeNames.h): it keeps Chromium running
+// while there are windows, and starts it again, with the same profile, when a window is
+// asked for after Chromium has ended. The interface name must equal kBridgeInterface;
+// moc takes only a literal.
+class ChromiumBridge : public QObject, protected QDBusContext {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "pl.kafran.Chromium")
+
+ public:
+  // Chromium is started as program, with the profile folder and the flags given for
+  // every start.
+  ChromiumBridge(QString program, QString profile, QStringList flags, QObject* parent = nullptr);
+
+  // Starts Chromium as a person starting the browser would: with its own first window,
+  // or one for the addresses given. False with the reason when it cannot be started.
+  bool StartChromium(const QStringList& addresses, QString* error);
+
+ public Q_SLOTS:
+  // Opens a new Chromium window at the address; the reply comes once Chromium has
+  // created it. An address needs a scheme ("about:blank", "https://...").
+  void OpenWindow(const QString& address);
+
+ private:
+  struct Request {
+    QString address;
+    QDBusMessage call;
+    // A request that met a Chromium on its way out goes to the next one, once.
+    bool retried = false;
+  };
+
+  void Serve(Request request);
+  ChromiumSession* StartSession(const QStringList& arguments, QString* error);
+  void OnSessionEnded(ChromiumSession* session);
+  QStringList Arguments(bool ownFirstWindow, const QStringList& addresses) const;
+
+  QString program_;
+  QString profile_;
+  QStringList flags_;
+  ChromiumSession* session_ = nullptr;
+  // Requests that came while Chromium was ending: they wait for its profile to be free.
+  QList<Request> waiting_;
+};

@@ -1,0 +1,158 @@
+// kafran-chromium: starts Chromium and puts each of its windows on the session bus as a
+// browser window that Kafran lists, saves and arranges (README, "Real Chromium windows").
+// A second bridge on the same bus hands its addresses to the first and ends.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDir>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <csignal>
+#include <cstdio>
+
+#include "BridgeNames.h"
+#include "ChromiumBridge.h"
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void OnSignal(int /*signal*/) {
+  const char wake = 0;
+  [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &wake, 1);
+}
+
+// SIGTERM, SIGINT and SIGHUP end the event loop, so that Chromium is ended and the
+// windows leave the bus on the way out, as on a normal end.
+bool QuitOnSignals(QCoreApplication* application) {
+  if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    return false;
+  }
+  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, application);
+  QObject::connect(notifier, &QSocketNotifier::activated, application, &QCoreApplication::quit);
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    sigaction(signal, &action, nullptr);
+  }
+  // A write to a Chromium that has gone fails with EPIPE instead of ending the bridge.
+  std::signal(SIGPIPE, SIG_IGN);
+  return true;
+}
+
+void Complain(const QString& text) {
+  std::fprintf(stderr, "kafran-chromium: %s\n", qPrintable(text));
+}
+
+// Hands the addresses to the bridge that runs already; a blank window when none are
+// given.
+int HandToRunningBridge(const QDBusConnection& bus, QStringList addresses) {
+  if (addresses.isEmpty()) {
+    addresses.append(QStringLiteral("about:blank"));
+  }
+  int status = 0;
+  for (const QString& address : addresses) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QLatin1String(kBridgeName), QLatin1String(kBridgeObjectPath),
+        QLatin1String(kBridgeInterface), QLatin1String(kBridgeOpenWindowMethod));
+    call << address;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, kBridgeOpenWindowTimeoutMilliseconds);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+      Complain(QStringLiteral("the running bridge did not open %1: %2")
+                   .arg(address, reply.errorMessage()));
+      status = 1;
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QCoreApplication application(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("kafran-chromium"));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral(
+      "Starts Chromium and puts each of its windows on the session bus as a browser window "
+      "that Kafran can list, save and arrange."));
+  parser.addHelpOption();
+  const QCommandLineOption profileOption(
+      QStringLiteral("profile"),
+      QStringLiteral(
+          "Chromium's profile folder (default: $XDG_DATA_HOME/kafran/chromium-profile)."),
+      QStringLiteral("folder"));
+  const QCommandLineOption programOption(
+      QStringLiteral("chromium"), QStringLiteral("The Chromium program (default: chromium)."),
+      QStringLiteral("program"), QStringLiteral("chromium"));
+  const QCommandLineOption noWindowOption(
+      QStringLiteral("no-window"),
+      QStringLiteral("Start Chromium only once a window is asked for over the bus."));
+  parser.addOptions({profileOption, programOption, noWindowOption});
+  parser.addPositionalArgument(
+      QStringLiteral("addresses"),
+      QStringLiteral("Addresses to open at start; after --, also flags for Chromium, which go "
+                     "to every start of Chromium."),
+      QStringLiteral("[addresses...] [-- chromium-flags...]"));
+  parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+  parser.process(application);
+
+  QStringList addresses;
+  QStringList flags;
+  for (const QString& argument : parser.positionalArguments()) {
+    (argument.startsWith(QLatin1Char('-')) ? flags : addresses).append(argument);
+  }
+
+  if (!QuitOnSignals(&application)) {
+    Complain(QStringLiteral("cannot watch for signals"));
+    return 1;
+  }
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) {
+    Complain(QStringLiteral("no session bus: ") + bus.lastError().message());
+    return 1;
+  }
+
+  QString profile = parser.value(profileOption);
+  if (profile.isEmpty()) {
+    profile = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+              QStringLiteral("/kafran/chromium-profile");
+  }
+  if (!QDir().mkpath(profile)) {
+    Complain(QStringLiteral("cannot create the profile folder ") + profile);
+    return 1;
+  }
+  ChromiumBridge bridge(parser.value(programOption), QDir(profile).absolutePath(), flags);
+  if (!bus.registerObject(QLatin1String(kBridgeObjectPath), &bridge,
+                          QDBusConnection::ExportAllSlots)) {
+    Complain(QStringLiteral("cannot export the bridge: ") + bus.lastError().message());
+    return 1;
+  }
+  const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> registered =
+      bus.interface()->registerService(QLatin1String(kBridgeName),
+                                       QDBusConnectionInterface::DontQueueService,
+                                       QDBusConnectionInterface::DontAllowReplacement);
+  if (!registered.isValid()) {
+    Complain(QStringLiteral("cannot own ") + QLatin1String(kBridgeName) + QStringLiteral(": ") +
+             registered.error().message());
+    return 1;
+  }
+  if (registered.value() != QDBusConnectionInterface::ServiceRegistered) {
+    return HandToRunningBridge(bus, addresses);
+  }
+
+  if (!parser.isSet(noWindowOption)) {
+    QString error;
+    if (!bridge.StartChromium(addresses, &error)) {
+      Complain(QStringLiteral("cannot start Chromium: ") + error);
+      return 1;
+    }
+  }
+  return QCoreApplication::exec();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// The Chromium bridge as a process of the test's own, with headless Chromium and a
+// fresh profile that goes with it. The constructor returns once the bridge is on the
+// session bus; Chromium's windows may still be on their way.
+class BridgeProcess {
+ public:
+  // Addresses Chromium opens at start; none starts Chromium only when a window is asked
+  // for. The flags go to Chromium on every start, after headless mode.
+  explicit BridgeProcess(const QStringList& addresses = {}, const QStringList& flags = {});
+  // Ends the bridge, as SIGTERM does, and waits for it.
+  ~BridgeProcess();
+
+  BridgeProcess(const BridgeProcess&) = delete;
+  BridgeProcess& operator=(const BridgeProcess&) = delete;
+
+  qint64 Pid() const { return process_.processId(); }
+  QString Profile() const { return profile_.path(); }
+
+  // Sends the signal to the bridge and waits for it to end.
+  void EndWith(int signal);
+
+  // Asks the bridge for a new window at the address over the bus, as the launcher does;
+  // the bus's error text, empty when the window opened.
+  QString OpenWindow(const QString& address) const;
+
+  // The processes other than the bridge whose command line names the profile: Chromium
+  // and its helpers.
+  QList<qint64> ChromiumProcesses() const;
+  // The Chromium process the bridge started (its child), or 0.
+  qint64 ChromiumPid() const;
+
+ private:
+  QTemporaryDir profile_;
+  QProcess process_;
+};

@@ -1,0 +1,354 @@
+// Real Chromium windows, headless, behind the bridge on a private session bus, listed
+// and driven through the collection (the real platform/com code) as Kafran drives them.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BridgeNames.h"
+#include "BridgeProcess.h"
+#include "BusNames.h"
+#include "CoShellWindows.h"
+#include "Exceptions.h"
+#include "IWebBrowser2.h"
+#include "Messages.h"
+#include "PrivateBus.h"
+#include "Przegladarki.h"
+
+namespace {
+
+// One private bus for the whole program: the bus library keeps the first address it
+// reads. ctest runs every test in a program of its own, so each gets a bus of its own.
+class BusEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    application_ = std::make_unique<QCoreApplication>(argc_, argv_);
+    bus_ = std::make_unique<PrivateBus>();
+  }
+  void TearDown() override {
+    bus_.reset();
+    application_.reset();
+  }
+
+ private:
+  int argc_ = 1;
+  char name_[24] = "chromium_bridge_tests";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QCoreApplication> application_;
+  std::unique_ptr<PrivateBus> bus_;
+};
+
+[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new BusEnvironment);
+
+// How long Chromium may take to open or close a window, or to end: ample on a busy
+// machine.
+constexpr auto kSettleTime = std::chrono::seconds(30);
+
+bool WaitUntil(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + kSettleTime;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    QThread::msleep(20);
+  }
+  return true;
+}
+
+InterfacePtr<IWebBrowser2> Window(IShellWindows& windows, int index) {
+  return InterfaceCast<IWebBrowser2>(windows.Item(index));
+}
+
+std::uintptr_t HandleValue(::HWND handle) {
+  return reinterpret_cast<std::uintptr_t>(handle);
+}
+
+std::string MessageOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const EOleSysError& error) {
+    return error.Message();
+  }
+  return "(no error)";
+}
+
+// A property straight off the bus, past the proxy, for what the proxy does not read.
+QVariant ReadOnBus(IWebBrowser2& window, const QString& property) {
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QLatin1String(kWindowNamePrefix) + QString::number(HandleValue(window.HWND())),
+      QLatin1String(kBrowserObjectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
+      QStringLiteral("Get"));
+  call << QLatin1String(kBrowserInterface) << property;
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+  return reply.arguments().value(0).value<QDBusVariant>().variant();
+}
+
+bool AnyStandInOnTheBus() {
+  const QStringList names = QDBusConnection::sessionBus().interface()->registeredServiceNames();
+  for (const QString& name : names) {
+    if (name.startsWith(QLatin1String(kBrowserInstancePrefix))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool BridgeOnTheBus() {
+  return QDBusConnection::sessionBus().interface()->isServiceRegistered(QLatin1String(kBridgeName));
+}
+
+class ChromiumBridgeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(pages_.isValid());
+    for (const char* name : {"pierwsza", "druga", "trzecia"}) {
+      QFile page(pages_.filePath(QStringLiteral("%1.html").arg(QLatin1String(name))));
+      ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+      page.write(QStringLiteral("<title>%1</title><p>%1</p>").arg(QLatin1String(name)).toUtf8());
+    }
+  }
+
+  QString Page(const char* name) const {
+    return QUrl::fromLocalFile(pages_.filePath(QStringLiteral("%1.html").arg(QLatin1String(name))))
+        .toString();
+  }
+
+  // Starts a bridge whose Chromium opens at the address, or with no window when none
+  // is given, and waits for the window.
+  void StartBridge(const QString& address = QString()) {
+    bridge_ =
+        std::make_unique<BridgeProcess>(address.isEmpty() ? QStringList() : QStringList{address},
+                                        QStringList{QStringLiteral("--window-position=30,40"),
+                                                    QStringLiteral("--window-size=640,480")});
+    ASSERT_TRUE(WaitForCount(address.isEmpty() ? 0 : 1));
+  }
+
+  bool WaitForCount(int count) {
+    return WaitUntil([&] { return windows_->Count() == count; });
+  }
+
+  // Runs the stand-in's launcher as Kafran does, and gives its exit status.
+  static int RunLauncher(const QString& address) {
+    QProcess launcher;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Were the hand-off to fail, the stand-in would open, and it needs a platform.
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    launcher.setProcessEnvironment(environment);
+    launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    launcher.start(QStringLiteral(KAFRAN_IEXPLORE), {address});
+    if (!launcher.waitForFinished(60000)) {
+      launcher.kill();
+      launcher.waitForFinished();
+      return -1;
+    }
+    return launcher.exitStatus() == QProcess::NormalExit ? launcher.exitCode() : -1;
+  }
+
+  QTemporaryDir pages_;
+  InterfacePtr<IShellWindows> windows_ = CoShellWindows::Create();
+  std::unique_ptr<BridgeProcess> bridge_;
+};
+
+TEST_F(ChromiumBridgeTest, ListsWindowsInTheOrderTheyOpenedWithAddressesAndBounds) {
+  StartBridge(Page("pierwsza"));
+  ASSERT_EQ(bridge_->OpenWindow(Page("druga")), QString());
+  ASSERT_TRUE(WaitForCount(2));
+  const auto second = Window(*windows_, 1);
+  ASSERT_NE(second, nullptr);
+  second->SetLeft(-20);
+  second->SetTop(200);
+  second->SetWidth(700);
+  second->SetHeight(500);
+
+  std::vector<TOkienko> rows;
+  Przegladarki::OdswiezListe(*windows_, [&rows](const TOkienko& row) { rows.push_back(row); });
+  ASSERT_EQ(rows.size(), 2U);
+  const TOkienko expected[] = {
+      {Page("pierwsza").toStdString(), "30", "40", "640", "480"},
+      {Page("druga").toStdString(), "-20", "200", "700", "500"},
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows[i].Adres, expected[i].Adres);
+    EXPECT_EQ(rows[i].X, expected[i].X);
+    EXPECT_EQ(rows[i].Y, expected[i].Y);
+    EXPECT_EQ(rows[i].Szer, expected[i].Szer);
+    EXPECT_EQ(rows[i].Wys, expected[i].Wys);
+  }
+
+  // The handle is the bridge's process id above a serial of its own, never negative.
+  const std::uintptr_t first = HandleValue(Window(*windows_, 0)->HWND());
+  EXPECT_EQ(first >> 32, static_cast<std::uintptr_t>(bridge_->Pid()));
+  EXPECT_NE(first, HandleValue(second->HWND()));
+  EXPECT_EQ(windows_->Item(2), nullptr);
+}
+
+TEST_F(ChromiumBridgeTest, BoundsAreWrittenAndReadBack) {
+  StartBridge(Page("pierwsza"));
+  const auto window = Window(*windows_, 0);
+  ASSERT_NE(window, nullptr);
+
+  struct Placement {
+    const char* name;
+    int left, top, width, height;
+  };
+  const Placement placements[] = {
+      {"on the screen", 120, 80, 800, 600},
+      {"left of and above the screen", -300, -200, 700, 500},
+      // The reads come within the bridge's snapshot of the bounds; a write drops it, so
+      // none of them is stale.
+      {"back to where it was", 30, 40, 640, 480},
+  };
+  for (const auto& placement : placements) {
+    SCOPED_TRACE(placement.name);
+    window->SetLeft(placement.left);
+    window->SetTop(placement.top);
+    window->SetWidth(placement.width);
+    window->SetHeight(placement.height);
+    EXPECT_EQ(window->Left(), placement.left);
+    EXPECT_EQ(window->Top(), placement.top);
+    EXPECT_EQ(window->Width(), placement.width);
+    EXPECT_EQ(window->Height(), placement.height);
+  }
+}
+
+TEST_F(ChromiumBridgeTest, Navigate2SendsTheFrontTabToTheAddress) {
+  StartBridge(Page("pierwsza"));
+  const auto window = Window(*windows_, 0);
+  ASSERT_NE(window, nullptr);
+
+  window->Navigate2(Page("trzecia").toStdU16String());
+  EXPECT_EQ(window->LocationURL(), Page("trzecia").toStdU16String());
+  // Chromium's own word on the address comes later and agrees.
+  QThread::msleep(300);
+  EXPECT_EQ(window->LocationURL(), Page("trzecia").toStdU16String());
+
+  // What Chromium refuses comes back as an error with Chromium's reason.
+  const std::string refused = MessageOf([&] { window->Navigate2(u"http://[nie adres"); });
+  EXPECT_EQ(refused.rfind("Nie można wysłać pod nowy adres okna przeglądarki nr 1: Chromium nie "
+                          "wykonał Page.navigate",
+                          0),
+            0U)
+      << refused;
+  EXPECT_EQ(window->LocationURL(), Page("trzecia").toStdU16String());
+}
+
+TEST_F(ChromiumBridgeTest, BarsCannotBeHiddenAndTheErrorSaysSoInPolish) {
+  StartBridge(Page("pierwsza"));
+  const auto window = Window(*windows_, 0);
+  ASSERT_NE(window, nullptr);
+
+  const std::pair<const char*, std::function<void()>> hides[] = {
+      {"AddressBar", [&] { window->SetAddressBar(false); }},
+      {"ToolBar", [&] { window->SetToolBar(0); }}};
+  for (const auto& [property, hide] : hides) {
+    EXPECT_EQ(MessageOf(hide), std::string("Nie można ustawić właściwości ") + property +
+                                   " okna przeglądarki nr 1: Chromium nie pozwala ukryć ani "
+                                   "pokazać pasków jednego okna.");
+  }
+  // Chromium has no status bar: hiding it asks for nothing that is not so already.
+  EXPECT_EQ(MessageOf([&] { window->SetStatusBar(false); }), "(no error)");
+  EXPECT_EQ(ReadOnBus(*window, QStringLiteral("AddressBar")), QVariant(true));
+  EXPECT_EQ(ReadOnBus(*window, QStringLiteral("ToolBar")), QVariant(1));
+  EXPECT_EQ(ReadOnBus(*window, QStringLiteral("StatusBar")), QVariant(false));
+
+  // Kafran's action stops at the first window's address bar and shows why.
+  const std::string action = MessageOf([&] { Przegladarki::UkryjPaski(*windows_); });
+  EXPECT_NE(action.find("AddressBar"), std::string::npos) << action;
+}
+
+TEST_F(ChromiumBridgeTest, CloseMessageClosesOnlyThatWindow) {
+  StartBridge(Page("pierwsza"));
+  ASSERT_EQ(bridge_->OpenWindow(Page("druga")), QString());
+  ASSERT_TRUE(WaitForCount(2));
+
+  EXPECT_EQ(PostMessageA(Window(*windows_, 0)->HWND(), WM_SYSCOMMAND, SC_CLOSE, 0), TRUE);
+  ASSERT_TRUE(WaitForCount(1)) << "the window did not close";
+  EXPECT_EQ(Window(*windows_, 0)->LocationURL(), Page("druga").toStdU16String());
+  // Other messages are ignored, as a window ignores what it does not handle.
+  EXPECT_EQ(PostMessageA(Window(*windows_, 0)->HWND(), WM_SYSCOMMAND, 0xF020, 0), TRUE);
+  QThread::msleep(300);
+  EXPECT_EQ(windows_->Count(), 1);
+}
+
+TEST_F(ChromiumBridgeTest, LauncherHandsABlankWindowToTheBridge) {
+  StartBridge(Page("pierwsza"));
+
+  EXPECT_EQ(RunLauncher(QStringLiteral("about:blank")), 0);
+  ASSERT_TRUE(WaitForCount(2));
+  EXPECT_EQ(Window(*windows_, 1)->LocationURL(), u"about:blank");
+  EXPECT_FALSE(AnyStandInOnTheBus()) << "the stand-in opened beside Chromium";
+
+  // Kafran's arrange finds the new window blank and sends it to its row.
+  Przegladarki::UstawOkienka(*windows_,
+                             {{Page("trzecia").toStdString(), "-40", "10", "600", "400"}});
+  const auto arranged = Window(*windows_, 1);
+  EXPECT_EQ(arranged->LocationURL(), Page("trzecia").toStdU16String());
+  EXPECT_EQ(arranged->Left(), -40);
+  EXPECT_EQ(arranged->Width(), 600);
+}
+
+TEST_F(ChromiumBridgeTest, ClosingTheLastWindowEndsChromiumAndTheNextWindowStartsItAgain) {
+  StartBridge(Page("pierwsza"));
+
+  Przegladarki::ZamknijWszystkie(*windows_);
+  ASSERT_TRUE(WaitForCount(0));
+  EXPECT_TRUE(WaitUntil([&] { return bridge_->ChromiumProcesses().isEmpty(); }))
+      << "Chromium still runs without windows";
+  EXPECT_TRUE(BridgeOnTheBus());
+
+  EXPECT_EQ(RunLauncher(QStringLiteral("about:blank")), 0);
+  ASSERT_TRUE(WaitForCount(1));
+  EXPECT_EQ(Window(*windows_, 0)->LocationURL(), u"about:blank");
+  EXPECT_FALSE(AnyStandInOnTheBus());
+}
+
+TEST_F(ChromiumBridgeTest, EndingTheBridgeEndsChromiumAndLeavesNoName) {
+  struct Ending {
+    const char* name;
+    int signal;
+  };
+  for (const Ending ending : {Ending{"ended", SIGTERM}, Ending{"killed", SIGKILL}}) {
+    SCOPED_TRACE(ending.name);
+    StartBridge(Page("pierwsza"));
+    ASSERT_FALSE(bridge_->ChromiumProcesses().isEmpty());
+
+    bridge_->EndWith(ending.signal);
+    EXPECT_TRUE(WaitUntil([&] { return bridge_->ChromiumProcesses().isEmpty(); }))
+        << "Chromium outlived the bridge";
+    EXPECT_TRUE(WaitForCount(0));
+    EXPECT_FALSE(BridgeOnTheBus());
+    bridge_.reset();
+  }
+}
+
+TEST_F(ChromiumBridgeTest, AChromiumCrashTakesItsWindowsOffTheBus) {
+  StartBridge(Page("pierwsza"));
+  const qint64 chromium = bridge_->ChromiumPid();
+  ASSERT_NE(chromium, 0);
+
+  ::kill(static_cast<pid_t>(chromium), SIGKILL);
+  EXPECT_TRUE(WaitForCount(0)) << "a window of the crashed Chromium is still listed";
+  EXPECT_TRUE(BridgeOnTheBus());
+  EXPECT_EQ(bridge_->OpenWindow(QStringLiteral("about:blank")), QString());
+  EXPECT_TRUE(WaitForCount(1));
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+# Drives the Chromium bridge and its windows, beside desktop-driver.sh (source that
+# first): the session bus to set Chromium's windows up, X11 to look at them afterwards,
+# apart from what Kafran and the bridge say. Sourced by the Chromium end-to-end test and
+# the tour.
+
+readonly chromium_prefix=pl.kafran.InternetExplorer.chromium
+
+# Starts the bridge with a profile in the work folder, Chromium not yet started; sets
+# bridge_pid and returns once the bridge is on the bus.
+start_bridge() {
+  chromium_profile="$work_folder/chromium-profile"
+  "$1" --profile "$chromium_profile" --no-window >/dev/null 2>&1 &
+  bridge_pid=$!
+  wait_for bridge_on_bus
+}
+
+bridge_on_bus() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:pl.kafran.Chromium | grep -q 'boolean true'
+}
+
+# Ends the bridge, which ends Chromium, and waits for both: for a trap, before the work
+# folder with the profile goes.
+end_bridge() {
+  [ -n "${bridge_pid:-}" ] || return 0
+  kill "$bridge_pid" 2>/dev/null || true
+  wait "$bridge_pid" 2>/dev/null || true
+}
+
+# Whether a Chromium of this bridge's profile runs.
+chromium_runs() { pgrep -f -- "--user-data-dir=$chromium_profile" >/dev/null; }
+
+# The bus names of Chromium's windows, in no particular order.
+chromium_windows() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.ListNames | { grep -o "\"${chromium_prefix}[a-z0-9]*\"" || true; } |
+    tr -d '"' | sort
+}
+
+chromium_count_is() { [ "$(chromium_windows | wc -l)" -eq "$1" ]; }
+
+# One property of the window with this bus name, as its value only.
+chromium_get() {
+  dbus-send --session --print-reply=literal --dest="$1" "$browser_path" \
+    org.freedesktop.DBus.Properties.Get string:"$browser_interface" string:"$2" |
+    sed -E 's/^ *variant *//; s/^ *(int32|int64|boolean) *//'
+}
+
+chromium_set() {
+  dbus-send --session --print-reply --dest="$1" "$browser_path" \
+    org.freedesktop.DBus.Properties.Set string:"$browser_interface" string:"$2" \
+    variant:int32:"$3" >/dev/null
+}
+
+# Opens a Chromium window at an address through the stand-in's launcher, as Kafran
+# would, and moves it to a rectangle; prints its bus name.
+open_chromium_window() {
+  local launcher=$1 address=$2 left=$3 top=$4 width=$5 height=$6
+  local before name
+  before=$(chromium_windows)
+  "$launcher" "$address"
+  new_chromium_window() {
+    name=$(comm -13 <(echo "$before") <(chromium_windows) | head -n 1)
+    [ -n "$name" ]
+  }
+  wait_for new_chromium_window
+  chromium_set "$name" Width "$width"
+  chromium_set "$name" Height "$height"
+  chromium_set "$name" Left "$left"
+  chromium_set "$name" Top "$top"
+  echo "$name"
+}
+
+# A page whose title names it, in the work folder; prints its address.
+write_page() {
+  mkdir -p "$work_folder/pages"
+  printf '<title>%s</title><h1>%s</h1>\n' "$1" "$1" >"$work_folder/pages/$1.html"
+  echo "file://$work_folder/pages/$1.html"
+}
+
+# "left top width height" of the X11 window that shows the page with this title, as the
+# X server has it; nothing when there is no such window.
+x11_chromium_window() {
+  local id
+  id=$(xdotool search --onlyvisible --name "^$1 - Chromium\$" 2>/dev/null | head -n 1)
+  [ -n "$id" ] || return 0
+  xwininfo -id "$id" | awk '
+    /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+    /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 }
+    END { print x, y, w, h }'
+}
+
+# Whether a Chromium window shows the page with this title.
+chromium_titled() { [ -n "$(x11_chromium_window "$1")" ]; }
