@@ -22,8 +22,9 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   const QStringList arguments = QApplication::arguments();
   BrowserWindow window(arguments.size() > 1 ? arguments.at(1) : QStringLiteral("about:blank"));
-  const BusRegistration registration(&window);
+  // Before the registration makes the native window: X11 takes the attribute only then.
   window.setAttribute(Qt::WA_ShowWithoutActivating, StartedWithoutActivating());
+  const BusRegistration registration(&window);
   window.show();
   return QApplication::exec();
 }
