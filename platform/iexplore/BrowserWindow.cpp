@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QIcon>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -31,7 +32,8 @@ BrowserWindow::BrowserWindow(const QString& address)
   if (QApplication::platformName() == QStringLiteral("offscreen")) {
     setWindowFlag(Qt::FramelessWindowHint);
   }
-  setWindowIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
+  // The icon of the browser's desktop entry (packaging/), carried in the program.
+  setWindowIcon(QIcon(QStringLiteral(":/icons/pl.kafran.InternetExplorer.svg")));
 
   QAction* home = toolBar_->addAction(style()->standardIcon(QStyle::SP_DirHomeIcon),
                                       QStringLiteral("Strona główna"));

@@ -20,6 +20,7 @@ bool StartedWithoutActivating() {
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
+  QGuiApplication::setDesktopFileName(QStringLiteral("pl.kafran.InternetExplorer"));
   const QStringList arguments = QApplication::arguments();
   BrowserWindow window(arguments.size() > 1 ? arguments.at(1) : QStringLiteral("about:blank"));
   // Before the registration makes the native window: X11 takes the attribute only then.

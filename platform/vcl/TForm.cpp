@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
+#include <QIcon>
 #include <QScreen>
 #include <QStringList>
 #include <QWidget>
@@ -40,6 +41,19 @@ class FormWatcher : public QObject {
  private:
   TForm& form_;
 };
+
+namespace {
+
+// Ties the program's windows to its desktop entry (packaging/pl.kafran.Kafran.desktop.in):
+// a dock finds the launcher by this name where the window system passes it on (Wayland),
+// by the window class the entry names on X11, and shows the entry's icon, which the
+// program carries as a resource. Message boxes get the icon too.
+void TieToDesktopEntry() {
+  QGuiApplication::setDesktopFileName(QStringLiteral("pl.kafran.Kafran"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/pl.kafran.Kafran.svg")));
+}
+
+}  // namespace
 
 // Runs an action when the window is first exposed. By then a window manager has framed
 // it, so the frame's extents are known; before that they are not.
@@ -93,6 +107,9 @@ void TForm::SetFont(const TFont& font) {
 void TForm::Show() {
   QWidget* window = Widget().widget;
   const bool firstShow = !window->isVisible();
+  if (QGuiApplication::desktopFileName().isEmpty()) {
+    TieToDesktopEntry();
+  }
   if (position_ == poDesktopCenter) {
     CentreOnDesktop();
   }

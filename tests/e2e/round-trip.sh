@@ -45,6 +45,16 @@ expect_equal "first browser" "${before[0]}" "${saved[0]}"
 
 start_kafran "$work_folder/kafran"
 expect_equal "caption" "$(xdotool getwindowname "$kafran_window")" "Kafran - 1.0.0.0"
+# A dock ties each window to its desktop entry by the window class the entry names, and
+# shows the icon the window carries.
+expect_tied_to_entry() {
+  local entry=$1 window=$2
+  expect_equal "$entry's window class" "$(xprop -id "$window" WM_CLASS | sed 's/.*", "//; s/"$//')" \
+    "$(sed -n 's/^StartupWMClass=//p' "$tools_folder/../packaging/$entry.desktop.in")"
+  xprop -id "$window" -len 2 _NET_WM_ICON | grep -q ' = ' || fail "$entry's window has no icon"
+}
+expect_tied_to_entry pl.kafran.Kafran "$kafran_window"
+expect_tied_to_entry pl.kafran.InternetExplorer "$(browser_get "${browsers[0]}" HWND)"
 read -r screen_width screen_height < <(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) .*/\1 \2/p')
 read -r kafran_left kafran_top kafran_width kafran_height < <(x11_frame "$kafran_window")
 expect_equal "Kafran's frame centred on the screen" "$kafran_left $kafran_top" \
