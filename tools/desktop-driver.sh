@@ -55,10 +55,10 @@ wait_for() {
   return 1
 }
 
-# The process ids of the browsers on the bus, in no particular order.
+# The process ids of the browsers on the bus, in no particular order; none is no error.
 browser_pids() {
   dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-    org.freedesktop.DBus.ListNames | grep -o "\"$browser_prefix[0-9]*\"" |
+    org.freedesktop.DBus.ListNames | { grep -o "\"$browser_prefix[0-9]*\"" || true; } |
     sed "s/\"$browser_prefix\([0-9]*\)\"/\1/" | sort -n
 }
 
@@ -81,6 +81,22 @@ browser_set() {
 browser_state() {
   echo "$(browser_get "$1" LocationURL) $(browser_get "$1" Left) $(browser_get "$1" Top)" \
     "$(browser_get "$1" Width) $(browser_get "$1" Height)"
+}
+
+# "left top width height" of a window's frame as the X server has it: the window's place
+# on the screen widened by the frame extents its window manager announces (none without
+# one). Told apart from what the browser itself reports, this is where the user sees it.
+x11_frame() {
+  local info x y width height left=0 right=0 top=0 bottom=0
+  info=$(xwininfo -id "$1")
+  x=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
+  y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
+  width=$(sed -n 's/^ *Width: *//p' <<<"$info")
+  height=$(sed -n 's/^ *Height: *//p' <<<"$info")
+  if xprop -id "$1" _NET_FRAME_EXTENTS | grep -q ' = '; then
+    read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.* = //; s/,//g')
+  fi
+  echo "$((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))"
 }
 
 # Starts a stand-in browser at an address and moves it to a rectangle; prints its pid.

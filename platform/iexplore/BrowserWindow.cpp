@@ -2,10 +2,23 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QIcon>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
+
+#include "CascadePlace.h"
+#include "Xcb.h"
+
+namespace {
+
+bool OnX11() {
+  return QApplication::platformName() == QStringLiteral("xcb");
+}
+
+}  // namespace
 
 BrowserWindow::BrowserWindow(const QString& address)
     : page_(new QLabel(this)),
@@ -19,7 +32,8 @@ BrowserWindow::BrowserWindow(const QString& address)
   if (QApplication::platformName() == QStringLiteral("offscreen")) {
     setWindowFlag(Qt::FramelessWindowHint);
   }
-  setWindowIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
+  // The icon of the browser's desktop entry (packaging/), carried in the program.
+  setWindowIcon(QIcon(QStringLiteral(":/icons/pl.kafran.InternetExplorer.svg")));
 
   QAction* home = toolBar_->addAction(style()->standardIcon(QStyle::SP_DirHomeIcon),
                                       QStringLiteral("Strona główna"));
@@ -46,6 +60,10 @@ BrowserWindow::BrowserWindow(const QString& address)
   statusBar()->showMessage(QStringLiteral("Gotowe"));
 
   resize(800, 600);
+  // Placed before the native window exists, the position is the frame's.
+  if (OnX11() && screen() != nullptr) {
+    move(TakeCascadePlace(QtXcbConnection(), size(), screen()->availableGeometry()));
+  }
   Navigate(address);
 }
 
@@ -56,22 +74,70 @@ void BrowserWindow::Navigate(const QString& address) {
   setWindowTitle(QStringLiteral("%1 - Internet Explorer").arg(address));
 }
 
-// For a window, move() places the frame.
+QRect BrowserWindow::Frame() {
+  X11Frame* x11 = X11();
+  return x11 != nullptr ? x11->Read() : frameGeometry();
+}
+
 void BrowserWindow::SetFrameLeft(int left) {
-  move(left, frameGeometry().y());
+  QRect frame = Wanted();
+  frame.moveLeft(left);
+  Place(frame);
 }
 
 void BrowserWindow::SetFrameTop(int top) {
-  move(frameGeometry().x(), top);
+  QRect frame = Wanted();
+  frame.moveTop(top);
+  Place(frame);
 }
 
-// resize() sets the inside of the frame, so the frame's own share comes off first.
 void BrowserWindow::SetFrameWidth(int width) {
-  resize(width - (frameGeometry().width() - geometry().width()), geometry().height());
+  QRect frame = Wanted();
+  frame.setWidth(width);
+  Place(frame);
 }
 
 void BrowserWindow::SetFrameHeight(int height) {
-  resize(geometry().width(), height - (frameGeometry().height() - geometry().height()));
+  QRect frame = Wanted();
+  frame.setHeight(height);
+  Place(frame);
+}
+
+X11Frame* BrowserWindow::X11() {
+  if (!x11_ && OnX11()) {
+    x11_ = std::make_unique<X11Frame>(QtXcbConnection(), static_cast<xcb_window_t>(winId()));
+    x11_->OnConfigured = [this] { ForgetWantedOnceThere(); };
+    // New extents change the inside a frame of the asked size leaves.
+    x11_->OnExtentsChanged = [this] {
+      if (wanted_) {
+        x11_->Place(*wanted_);
+      }
+    };
+  }
+  return x11_.get();
+}
+
+QRect BrowserWindow::Wanted() {
+  return wanted_.value_or(Frame());
+}
+
+void BrowserWindow::Place(const QRect& frame) {
+  wanted_ = frame;
+  if (X11Frame* x11 = X11()) {
+    x11->Place(frame);
+  } else {
+    // Elsewhere Qt's geometry is the platform's own: move() places the frame, resize()
+    // sets its inside.
+    move(frame.topLeft());
+    resize(frame.size() - (frameGeometry().size() - size()));
+  }
+  ForgetWantedOnceThere();
+}
+
+void BrowserWindow::ForgetWantedOnceThere() {
+  if (wanted_ && Frame() == *wanted_) {
+    wanted_.reset();
+  }
 }
 
 bool BrowserWindow::IsBarShown(Bar bar) const {

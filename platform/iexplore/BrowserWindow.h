@@ -5,6 +5,10 @@
 #include <QMainWindow>
 #include <QString>
 #include <QToolBar>
+#include <memory>
+#include <optional>
+
+#include "X11Frame.h"
 
 // The stand-in browser's one window: a menu bar, an address bar, a tool bar, a status
 // bar and a page area that shows the address. It fetches nothing.
@@ -18,8 +22,14 @@ class BrowserWindow : public QMainWindow {
   // Shows the address at once: in the page area, the address bar and the title.
   void Navigate(const QString& address);
 
-  // The frame's edges and size in screen pixels; the setters keep the other values.
-  QRect Frame() const { return frameGeometry(); }
+  // Where the frame stands now, in screen pixels, after the window manager has had its
+  // say.
+  QRect Frame();
+  // Each setter changes one edge of the rectangle last asked for and asks for the whole
+  // rectangle again, so that writes arriving back to back, in any order, end with the
+  // frame where the last of them asked, even while the window manager is still working
+  // on the earlier ones. Once the frame stands where asked, the setters start from the
+  // frame itself again.
   void SetFrameLeft(int left);
   void SetFrameTop(int top);
   void SetFrameWidth(int width);
@@ -39,7 +49,15 @@ class BrowserWindow : public QMainWindow {
 
  private:
   QWidget* BarWidget(Bar bar) const;
+  // The X11 frame of the window, made on first use; none on other platforms.
+  X11Frame* X11();
+  QRect Wanted();
+  void Place(const QRect& frame);
+  void ForgetWantedOnceThere();
 
+  std::unique_ptr<X11Frame> x11_;
+  // The rectangle last asked for, until the frame stands there.
+  std::optional<QRect> wanted_;
   QString address_;
   QLabel* page_;
   QLineEdit* addressEdit_;

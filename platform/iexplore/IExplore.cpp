@@ -39,9 +39,11 @@ int main(int argc, char* argv[]) {
     return *status;
   }
   QApplication application(argc, argv);
+  QGuiApplication::setDesktopFileName(QStringLiteral("pl.kafran.InternetExplorer"));
   BrowserWindow window(AddressToOpen());
-  const BusRegistration registration(&window);
+  // Before the registration makes the native window: X11 takes the attribute only then.
   window.setAttribute(Qt::WA_ShowWithoutActivating, StartedWithoutActivating());
+  const BusRegistration registration(&window);
   window.show();
   return QApplication::exec();
 }

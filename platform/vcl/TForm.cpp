@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
+#include <QIcon>
 #include <QScreen>
 #include <QStringList>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
+#include <utility>
 
 #include "ControlWidget.h"
 #include "QtText.h"
@@ -37,6 +40,37 @@ class FormWatcher : public QObject {
 
  private:
   TForm& form_;
+};
+
+namespace {
+
+// Ties the program's windows to its desktop entry (packaging/pl.kafran.Kafran.desktop.in):
+// a dock finds the launcher by this name where the window system passes it on (Wayland),
+// by the window class the entry names on X11, and shows the entry's icon, which the
+// program carries as a resource. Message boxes get the icon too.
+void TieToDesktopEntry() {
+  QGuiApplication::setDesktopFileName(QStringLiteral("pl.kafran.Kafran"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/pl.kafran.Kafran.svg")));
+}
+
+}  // namespace
+
+// Runs an action when the window is first exposed. By then a window manager has framed
+// it, so the frame's extents are known; before that they are not.
+class FirstExposure : public QObject {
+ public:
+  explicit FirstExposure(std::function<void()> action) : action_(std::move(action)) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+      watched->removeEventFilter(this);
+      action_();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> action_;
 };
 
 TForm::TForm(TComponent* owner) : TWinControl(owner, std::make_unique<ControlWidget>(new QWidget)) {
@@ -71,11 +105,22 @@ void TForm::SetFont(const TFont& font) {
 }
 
 void TForm::Show() {
+  QWidget* window = Widget().widget;
+  const bool firstShow = !window->isVisible();
+  if (QGuiApplication::desktopFileName().isEmpty()) {
+    TieToDesktopEntry();
+  }
   if (position_ == poDesktopCenter) {
     CentreOnDesktop();
   }
   UpdateTabChain();
-  Widget().widget->show();
+  window->show();
+  // Centred before it had a frame, the window is centred again once the frame is known.
+  if (firstShow && position_ == poDesktopCenter && window->windowHandle() != nullptr) {
+    auto centre = std::make_unique<FirstExposure>([this] { CentreOnDesktop(); });
+    window->windowHandle()->installEventFilter(centre.get());
+    Widget().watchers.push_back(std::move(centre));
+  }
 }
 
 bool TForm::Visible() const {
@@ -152,10 +197,19 @@ void TForm::CentreOnDesktop() {
     return;
   }
   const QRect desktop = screen->virtualGeometry();
+  // What the window manager's frame adds beyond the frame the bounds already include
+  // (nothing before the window is framed, or without a window manager): the whole frame
+  // is centred, not its inside.
+  const QWindow* handle = Widget().widget->windowHandle();
+  const QMargins margins = handle != nullptr ? handle->frameMargins() : QMargins();
+  const QMargins extra(margins.left() - frame_.Left, margins.top() - frame_.Top,
+                       margins.right() - frame_.Right, margins.bottom() - frame_.Bottom);
   const int width = Width();
   const int height = Height();
-  const int left = desktop.x() + (desktop.width() - width) / 2;
-  const int top = desktop.y() + (desktop.height() - height) / 2;
+  const int left =
+      desktop.x() + (desktop.width() - (width + extra.left() + extra.right())) / 2 + extra.left();
+  const int top =
+      desktop.y() + (desktop.height() - (height + extra.top() + extra.bottom())) / 2 + extra.top();
   SetBounds(left, top, width, height);
 }
 
