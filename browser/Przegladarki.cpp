@@ -1,5 +1,9 @@
 #include "Przegladarki.h"
 
+#include <exception>
+#include <vector>
+
+#include "BrowserFrames.h"
 #include "CoShellWindows.h"
 #include "CodePage.h"
 #include "Errors.h"
@@ -44,15 +48,28 @@ InterfacePtr<IWebBrowser2> WezOkno(IShellWindows& okna, int indeks) {
 }
 
 void OdswiezListe(IShellWindows& okna, const std::function<void(const TOkienko&)>& dodajWiersz) {
-  DlaKazdegoOkna(okna, [&dodajWiersz](IWebBrowser2& okno) {
-    TOkienko wiersz;
-    wiersz.Adres = WideToAnsi(okno.LocationURL());
-    wiersz.X = IntToStr(okno.Left());
-    wiersz.Y = IntToStr(okno.Top());
-    wiersz.Szer = IntToStr(okno.Width());
-    wiersz.Wys = IntToStr(okno.Height());
-    dodajWiersz(wiersz);
+  // The windows are taken first and then read all together, so that the reads of many
+  // windows cost about one wait instead of five each. An entry that ends the walk ends it
+  // after the windows before it have been read, as a walk one window at a time would.
+  std::vector<InterfacePtr<IWebBrowser2>> wszystkie;
+  std::exception_ptr bladWzieciaOkna;
+  try {
+    const int ile = okna.Count();
+    for (int i = 0; i < ile; ++i) {
+      if (auto okno = WezOkno(okna, i)) {
+        wszystkie.push_back(std::move(okno));
+      }
+    }
+  } catch (...) {
+    bladWzieciaOkna = std::current_exception();
+  }
+  ReadBrowserFrames(wszystkie, [&dodajWiersz](const BrowserFrame& ramka) {
+    dodajWiersz({WideToAnsi(ramka.LocationURL), IntToStr(ramka.Left), IntToStr(ramka.Top),
+                 IntToStr(ramka.Width), IntToStr(ramka.Height)});
   });
+  if (bladWzieciaOkna) {
+    std::rethrow_exception(bladWzieciaOkna);
+  }
 }
 
 void ZamknijWszystkie(IShellWindows& okna) {

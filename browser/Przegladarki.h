@@ -21,6 +21,8 @@ InterfacePtr<IWebBrowser2> WezOkno(IShellWindows& okna, int indeks);
 
 // Hands every window's address and rectangle to dodajWiersz, in index order. A window
 // is handed on only once all five values are read, so a failure never leaves half a row.
+// The reads of all windows go out together where the platform allows; what is handed
+// on and raised is what reading one window after another gives.
 void OdswiezListe(IShellWindows& okna, const std::function<void(const TOkienko&)>& dodajWiersz);
 
 // Asks every window to close, as Close on its system menu does, without waiting.

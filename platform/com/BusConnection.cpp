@@ -123,12 +123,13 @@ QDBusMessage BusConnection::Call(const QDBusMessage& call, const std::string& fa
   return reply;
 }
 
-QList<QDBusMessage> BusConnection::CallAll(const QList<QDBusMessage>& calls) const {
+QList<QDBusMessage> BusConnection::CallAll(const QList<QDBusMessage>& calls,
+                                           int timeoutMilliseconds) const {
   const QDBusConnection connection(name_);
   QList<QDBusPendingCall> pending;
   pending.reserve(calls.size());
   for (const QDBusMessage& call : calls) {
-    pending.append(connection.asyncCall(call, kCallTimeoutMilliseconds));
+    pending.append(connection.asyncCall(call, timeoutMilliseconds));
   }
   QList<QDBusMessage> replies;
   replies.reserve(calls.size());

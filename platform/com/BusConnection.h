@@ -38,7 +38,8 @@ class BusConnection {
   // Sends every call before waiting for any reply, so that many calls cost one round
   // trip instead of one each. The replies come in the order of the calls, error
   // replies among them.
-  QList<QDBusMessage> CallAll(const QList<QDBusMessage>& calls) const;
+  QList<QDBusMessage> CallAll(const QList<QDBusMessage>& calls,
+                              int timeoutMilliseconds = kCallTimeoutMilliseconds) const;
 
   // Raises EOleSysError for an error reply, as Call does.
   [[noreturn]] static void RaiseCallError(const QDBusMessage& reply, const std::string& failure);

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -82,24 +83,34 @@ BusWebBrowser::BusWebBrowser(std::shared_ptr<BusConnection> connection, std::str
                              int index)
     : connection_(std::move(connection)), uniqueName_(std::move(uniqueName)), index_(index) {}
 
-QDBusMessage BusWebBrowser::Call(const QDBusMessage& call, const std::string& failure) {
+int BusWebBrowser::MillisecondsLeft() {
   const auto now = std::chrono::steady_clock::now();
   if (!deadline_) {
     deadline_ = now + std::chrono::milliseconds(BusConnection::kCallTimeoutMilliseconds);
   }
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - now).count();
-  return connection_->Call(call, failure, static_cast<int>(std::max<std::int64_t>(left, 0)));
+  return static_cast<int>(std::max<std::int64_t>(left, 0));
+}
+
+QDBusMessage BusWebBrowser::Call(const QDBusMessage& call, const std::string& failure) {
+  return connection_->Call(call, failure, MillisecondsLeft());
 }
 
 std::string BusWebBrowser::Failure(const std::string& what) const {
   return what + " okna przeglądarki nr " + std::to_string(index_ + 1);
 }
 
-QVariant BusWebBrowser::GetProperty(const char* property) {
+QDBusMessage BusWebBrowser::GetCall(const char* property) const {
   QDBusMessage call = BrowserCall(uniqueName_, kPropertiesInterface, QStringLiteral("Get"));
   call << QLatin1String(kBrowserInterface) << QLatin1String(property);
-  const QDBusMessage reply =
-      Call(call, Failure(std::string("Nie można odczytać właściwości ") + property));
+  return call;
+}
+
+QVariant BusWebBrowser::ValueFrom(const QDBusMessage& reply, const char* property) const {
+  if (reply.type() != QDBusMessage::ReplyMessage) {
+    BusConnection::RaiseCallError(
+        reply, Failure(std::string("Nie można odczytać właściwości ") + property));
+  }
   if (reply.signature() != QStringLiteral("v")) {
     throw ERangeError(Failure(std::string("Wartość właściwości ") + property) +
                       " jest niewłaściwego typu: " + reply.signature().left(20).toStdString() +
@@ -108,8 +119,65 @@ QVariant BusWebBrowser::GetProperty(const char* property) {
   return reply.arguments().constFirst().value<QDBusVariant>().variant();
 }
 
+int BusWebBrowser::IntFrom(const QDBusMessage& reply, const char* property) const {
+  return IntegerFrom<int>(ValueFrom(reply, property), Failure(property));
+}
+
+std::u16string BusWebBrowser::LocationFrom(const QDBusMessage& reply) const {
+  const QVariant value = ValueFrom(reply, "LocationURL");
+  if (value.metaType() != QMetaType::fromType<QString>()) {
+    RaiseWrongType(Failure("LocationURL"), value);
+  }
+  // The bus library refuses strings that are not valid UTF-8 and QtDBus decodes the
+  // rest, replacing anything malformed with U+FFFD: the text is well-formed UTF-16 here.
+  return value.toString().toStdU16String();
+}
+
+QVariant BusWebBrowser::GetProperty(const char* property) {
+  return ValueFrom(
+      Call(GetCall(property), Failure(std::string("Nie można odczytać właściwości ") + property)),
+      property);
+}
+
 int BusWebBrowser::GetIntProperty(const char* property) {
   return IntegerFrom<int>(GetProperty(property), Failure(property));
+}
+
+void BusWebBrowser::ReadFrames(const std::vector<BusWebBrowser*>& windows,
+                               const std::function<void(const BrowserFrame&)>& onFrame) {
+  if (windows.empty()) {
+    return;
+  }
+  constexpr const char* kFrameProperties[] = {"LocationURL", "Left", "Top", "Width", "Height"};
+  QList<QDBusMessage> calls;
+  calls.reserve(static_cast<qsizetype>(windows.size() * std::size(kFrameProperties)));
+  int timeout = BusConnection::kCallTimeoutMilliseconds;
+  for (BusWebBrowser* window : windows) {
+    timeout = std::min(timeout, window->MillisecondsLeft());
+    for (const char* property : kFrameProperties) {
+      calls.append(window->GetCall(property));
+    }
+  }
+  // A window whose deadline has passed fails its first read as a call would.
+  const QList<QDBusMessage> replies =
+      timeout > 0 ? windows.front()->connection_->CallAll(calls, timeout) : QList<QDBusMessage>();
+  qsizetype next = 0;
+  const auto reply = [&replies, &next] {
+    const qsizetype at = next++;
+    return at < replies.size()
+               ? replies[at]
+               : QDBusMessage::createError(QStringLiteral("org.freedesktop.DBus.Error.NoReply"),
+                                           QString());
+  };
+  for (BusWebBrowser* window : windows) {
+    BrowserFrame frame;
+    frame.LocationURL = window->LocationFrom(reply());
+    frame.Left = window->IntFrom(reply(), "Left");
+    frame.Top = window->IntFrom(reply(), "Top");
+    frame.Width = window->IntFrom(reply(), "Width");
+    frame.Height = window->IntFrom(reply(), "Height");
+    onFrame(frame);
+  }
 }
 
 void BusWebBrowser::SetProperty(const char* property, const QVariant& value) {
@@ -120,13 +188,8 @@ void BusWebBrowser::SetProperty(const char* property, const QVariant& value) {
 }
 
 std::u16string BusWebBrowser::LocationURL() {
-  const QVariant value = GetProperty("LocationURL");
-  if (value.metaType() != QMetaType::fromType<QString>()) {
-    RaiseWrongType(Failure("LocationURL"), value);
-  }
-  // The bus library refuses strings that are not valid UTF-8 and QtDBus decodes the
-  // rest, replacing anything malformed with U+FFFD: the text is well-formed UTF-16 here.
-  return value.toString().toStdU16String();
+  return LocationFrom(
+      Call(GetCall("LocationURL"), Failure("Nie można odczytać właściwości LocationURL")));
 }
 
 int BusWebBrowser::Left() {

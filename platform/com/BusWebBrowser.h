@@ -1,10 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "BrowserFrames.h"
 #include "IWebBrowser2.h"
 
 class BusConnection;
@@ -36,11 +39,28 @@ class BusWebBrowser : public IWebBrowser2 {
   void SetStatusBar(bool visible) override;
   void SetToolBar(int visible) override;
 
+  // Reads the frames of windows reached through the same connection, sending every read
+  // before awaiting any reply; the outcome is that of ReadBrowserFrame on each in turn.
+  static void ReadFrames(const std::vector<BusWebBrowser*>& windows,
+                         const std::function<void(const BrowserFrame&)>& onFrame);
+
+  bool SharesConnectionWith(const BusWebBrowser& other) const {
+    return connection_ == other.connection_;
+  }
+
  private:
+  // Starts the deadline if it has not started, and gives what is left of it.
+  int MillisecondsLeft();
   // Makes the call, within what is left of the deadline.
   QDBusMessage Call(const QDBusMessage& call, const std::string& failure);
   QVariant GetProperty(const char* property);
   int GetIntProperty(const char* property);
+  QDBusMessage GetCall(const char* property) const;
+  // The value a Get's reply carries; an error reply or a reply of another form raises
+  // as the read would.
+  QVariant ValueFrom(const QDBusMessage& reply, const char* property) const;
+  int IntFrom(const QDBusMessage& reply, const char* property) const;
+  std::u16string LocationFrom(const QDBusMessage& reply) const;
   void SetProperty(const char* property, const QVariant& value);
   // The failure's sentence for this window: "<what> okna przeglądarki nr <n>".
   std::string Failure(const std::string& what) const;

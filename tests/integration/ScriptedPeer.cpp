@@ -29,7 +29,28 @@ class ScriptedObject : public QDBusVirtualObject {
     replies_[property] = std::move(reply);
   }
 
+  int Calls() const { return calls_; }
+
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    ++calls_;
+    // A write or a navigation is taken and shows in later reads, as a browser's would.
+    if (message.interface() == QStringLiteral("org.freedesktop.DBus.Properties") &&
+        message.member() == QStringLiteral("Set")) {
+      Script(message.arguments().value(1).toString(),
+             {Reply::Kind::Value,
+              message.arguments().value(2).value<QDBusVariant>().variant(),
+              {},
+              {}});
+      connection.send(message.createReply());
+      return true;
+    }
+    if (message.interface() == QLatin1String(kBrowserInterface) &&
+        message.member() == QStringLiteral("Navigate2")) {
+      Script(QStringLiteral("LocationURL"),
+             {Reply::Kind::Value, message.arguments().value(0), {}, {}});
+      connection.send(message.createReply());
+      return true;
+    }
     if (message.interface() != QStringLiteral("org.freedesktop.DBus.Properties") ||
         message.member() != QStringLiteral("Get")) {
       return false;
@@ -65,6 +86,7 @@ class ScriptedObject : public QDBusVirtualObject {
  private:
   std::mutex mutex_;
   std::map<QString, Reply> replies_;
+  std::atomic<int> calls_ = 0;
 };
 
 ScriptedPeer::ScriptedPeer() : object_(std::make_unique<ScriptedObject>()) {
@@ -116,6 +138,10 @@ void ScriptedPeer::AnswerLate(const QString& property, const QVariant& value,
 void ScriptedPeer::AnswerError(const QString& property, const QString& errorName,
                                const QString& text) {
   object_->Script(property, {ScriptedObject::Reply::Kind::Error, {}, errorName, text});
+}
+
+int ScriptedPeer::Calls() const {
+  return object_->Calls();
 }
 
 void ScriptedPeer::AnswerNothing(const QString& property) {

@@ -8,9 +8,10 @@
 class ScriptedObject;
 
 // A bus peer run by the test that answers property reads of the browser's interface
-// from a script, so that tests can answer what no real browser would: values of other
-// types, values out of range, errors, silence. It has a connection of its own, served
-// by a thread of its own, so that the test thread can make blocking calls to it.
+// from a script (writes and Navigate2 change what later reads answer), so that tests can answer
+// what no real browser would: values of other types, values out of range, errors, silence. It has a
+// connection of its own, served by a thread of its own, so that the test thread can make blocking
+// calls to it.
 class ScriptedPeer {
  public:
   ScriptedPeer();
@@ -33,6 +34,9 @@ class ScriptedPeer {
   void AnswerError(const QString& property, const QString& errorName, const QString& text);
   // Reading the property is never answered.
   void AnswerNothing(const QString& property);
+
+  // The calls the peer has received so far, of every kind.
+  int Calls() const;
 
  private:
   QThread thread_;

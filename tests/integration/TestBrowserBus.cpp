@@ -22,6 +22,7 @@
 #include "IWebBrowser2.h"
 #include "Messages.h"
 #include "PrivateBus.h"
+#include "Przegladarki.h"
 #include "ScriptedPeer.h"
 #include "StandInBrowser.h"
 
@@ -399,6 +400,46 @@ TEST(ScriptedPeers, ABrowserThatAnswersSlowlyCostsOneTimeoutPerWindow) {
   EXPECT_EQ(MessageOf([&] { window->Height(); }),
             "Nie można odczytać właściwości Height okna przeglądarki nr 1: okno nie odpowiada.");
   EXPECT_EQ(Window(*windows, 0)->Left(), 7);
+}
+
+// A refresh reads all windows together, yet hands on and raises exactly what reading
+// one window after another gives; each action costs the calls it needs and no more.
+TEST(ScriptedPeers, RefreshAndArrangeMakeTheirCallsAndFailAsAWalkWouldAtTheFirstFailingWindow) {
+  ScriptedPeer peers[3];
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(
+        peers[i].Own(QLatin1String(kBrowserNamePrefix) + QStringLiteral("scripted%1").arg(i)));
+    peers[i].Answer(QStringLiteral("LocationURL"), QStringLiteral("about:blank"));
+    for (const char* property : {"Left", "Top", "Width", "Height"}) {
+      peers[i].Answer(QLatin1String(property), QVariant(10 * i));
+    }
+  }
+  const auto windows = CoShellWindows::Create();
+  ASSERT_TRUE(WaitForCount(*windows, 3));
+
+  std::vector<TOkienko> rows;
+  Przegladarki::OdswiezListe(*windows, [&rows](const TOkienko& row) { rows.push_back(row); });
+  EXPECT_EQ(rows, (std::vector<TOkienko>{{"about:blank", "0", "0", "0", "0"},
+                                         {"about:blank", "10", "10", "10", "10"},
+                                         {"about:blank", "20", "20", "20", "20"}}));
+  for (const ScriptedPeer& peer : peers) {
+    EXPECT_EQ(peer.Calls(), 5) << "a refresh reads five properties of each window";
+  }
+
+  // The last window takes the first row: one read of its address, then six calls.
+  Przegladarki::UstawOkienka(*windows, {{"http://a.example/", "1", "2", "3", "4"}});
+  EXPECT_EQ(peers[2].Calls(), 5 + 6);
+  EXPECT_EQ(peers[1].Calls(), 5);
+
+  peers[1].AnswerError(QStringLiteral("Top"), QStringLiteral("pl.kafran.Test.Error.Broken"),
+                       QStringLiteral("Okno się zepsuło."));
+  rows.clear();
+  EXPECT_EQ(MessageOf([&] {
+              Przegladarki::OdswiezListe(*windows,
+                                         [&rows](const TOkienko& row) { rows.push_back(row); });
+            }),
+            "Nie można odczytać właściwości Top okna przeglądarki nr 2: Okno się zepsuło.");
+  EXPECT_EQ(rows, (std::vector<TOkienko>{{"about:blank", "0", "0", "0", "0"}}));
 }
 
 }  // namespace
