@@ -44,13 +44,13 @@ void SetPerWindow(benchmark::State& state, int windows) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// One property read from one browser: the bare round trip every call costs.
+// One property read from one browser: the bare round trip every call costs. Each read
+// takes a fresh proxy, as each step of an action does.
 void RoundTrip(benchmark::State& state) {
   desktop->OpenBrowsers(1);
   desktop->windows->Count();
-  const auto window = Przegladarki::WezOkno(*desktop->windows, 0);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(window->Left());
+    benchmark::DoNotOptimize(Przegladarki::WezOkno(*desktop->windows, 0)->Left());
   }
 }
 
@@ -71,12 +71,17 @@ void Refresh(benchmark::State& state) {
 void Arrange(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   desktop->OpenBrowsers(count);
-  std::vector<TOkienko> rows;
+  // Two layouts in turn, so that every arrange really moves and resizes the windows.
+  std::vector<TOkienko> layouts[2];
   for (int i = 0; i < count; ++i) {
-    rows.push_back({"http://example.com/" + std::to_string(i), std::to_string(10 * (i % 40)),
-                    std::to_string(5 * (i % 60)), "640", "480"});
+    layouts[0].push_back({"http://example.com/" + std::to_string(i), std::to_string(10 * (i % 40)),
+                          std::to_string(5 * (i % 60)), "640", "480"});
+    layouts[1].push_back({"http://example.org/" + std::to_string(i), std::to_string(7 * (i % 50)),
+                          std::to_string(9 * (i % 30)), "500", "400"});
   }
+  int iteration = 0;
   for (auto _ : state) {
+    const std::vector<TOkienko>& rows = layouts[iteration++ % 2];
     state.PauseTiming();
     const int open = desktop->windows->Count();
     for (int i = 0; i < open; ++i) {
@@ -94,11 +99,12 @@ int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   Desktop shared;
   desktop = &shared;
-  benchmark::RegisterBenchmark("RoundTrip", RoundTrip)
-      ->Unit(benchmark::kMicrosecond)
-      ->UseRealTime();
-  // Refresh and arrange at each size before the next size, since browsers only get added.
+  // Refresh and arrange at each size before the next size, since browsers only get added;
+  // the round trip beside each size, as the bus daemon's load grows with its peers.
   for (const int count : {10, 50, 200}) {
+    benchmark::RegisterBenchmark("RoundTrip", RoundTrip)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("Refresh", Refresh)
         ->Arg(count)
         ->Unit(benchmark::kMillisecond)

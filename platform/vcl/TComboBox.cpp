@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QSignalBlocker>
+#include <QStringListModel>
 
 #include "ControlWidget.h"
 #include "Exceptions.h"
@@ -12,6 +13,9 @@
 TComboBox::TComboBox(TComponent* owner)
     : TWinControl(owner, std::make_unique<ControlWidget>(new QComboBox)), items_(*this) {
   auto* box = Widget().As<QComboBox>();
+  // Plain strings: the toolkit's default model makes an item object per entry, which
+  // made a chooser of 100,000 names five times slower to fill.
+  box->setModel(new QStringListModel(box));
   // The toolkit tells a user's choice apart: it reports "activated" for it alone.
   QObject::connect(box, &QComboBox::activated,
                    [this](int) { Application->DispatchEvent(OnClick); });
@@ -84,8 +88,7 @@ void TComboBox::ItemsReplaced(const std::vector<std::string>& texts, bool cleare
   for (const std::string& text : texts) {
     entries.append(ToQString(text));
   }
-  box->clear();
-  box->addItems(entries);
+  static_cast<QStringListModel*>(box->model())->setStringList(entries);
   box->setCurrentIndex(index);
   if (style_ == csDropDown) {
     box->setEditText(typed);
