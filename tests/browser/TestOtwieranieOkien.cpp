@@ -70,7 +70,10 @@ TEST_F(OpeningWindows, StartsOneBlankBrowserPerWindowWithoutTakingTheFocus) {
 TEST_F(OpeningWindows, NoRowsStartNothing) {
   InstallBrowser();
   Przegladarki::OtworzOkienka(0);
-  EXPECT_FALSE(fs::exists(starts_));
+  // A start returns once its program runs, so one made by the call above would have
+  // noted itself by the time this one has.
+  Przegladarki::OtworzOkienka(1);
+  EXPECT_EQ(StartsOnceThereAre(1), "4 about:blank\n");
 }
 
 TEST_F(OpeningWindows, AMissingBrowserRaisesTheSystemErrorNamingTheProgramAndItsFile) {

@@ -210,11 +210,18 @@ TEST_F(BrowserBusTest, BrowserKilledBetweenCountAndItemFailsWithoutHanging) {
 
   first.Kill();
 
-  // The entry still stands in the snapshot; reaching it fails, at once.
+  // The entry still stands in the snapshot; reaching it fails with the bus's word that
+  // the window is gone (or left without replying), not after a timeout of its own.
   const auto gone = Window(*windows_, 0);
-  if (gone != nullptr) {
-    EXPECT_THROW(gone->LocationURL(), EOleSysError);
-  }
+  ASSERT_NE(gone, nullptr);
+  const std::string failure = MessageOf([&] { gone->LocationURL(); });
+  EXPECT_TRUE(failure ==
+                  "Nie można odczytać właściwości LocationURL okna przeglądarki nr 1: okna już "
+                  "nie ma." ||
+              failure ==
+                  "Nie można odczytać właściwości LocationURL okna przeglądarki nr 1: okno nie "
+                  "odpowiada.")
+      << failure;
   const auto alive = Window(*windows_, 1);
   ASSERT_NE(alive, nullptr);
   EXPECT_EQ(alive->LocationURL(), u"http://druga.example/");
