@@ -1,18 +1,11 @@
 #include "TControl.h"
 
+// What a control does whatever the toolkit; TControlQt.cpp and windows/TControl.cpp
+// hold its widget.
+
 #include <algorithm>
 
-#include "ControlWidget.h"
 #include "TWinControl.h"
-
-TControl::TControl(TComponent* owner, std::unique_ptr<ControlWidget> widget)
-    : TComponent(owner), widget_(std::move(widget)) {}
-
-TControl::~TControl() {
-  if (parent_ != nullptr) {
-    parent_->RemoveControl(*this);
-  }
-}
 
 void TControl::SetParent(TWinControl* parent) {
   if (parent == parent_) {
@@ -42,14 +35,4 @@ void TControl::SetAlign(TAlign align) {
   if (parent_ != nullptr) {
     parent_->Realign();
   }
-}
-
-TRect TControl::ReadBounds() const {
-  const QRect geometry = widget_->widget->geometry();
-  return {geometry.x(), geometry.y(), geometry.x() + geometry.width(),
-          geometry.y() + geometry.height()};
-}
-
-void TControl::WriteBounds(const TRect& bounds) {
-  widget_->widget->setGeometry(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
 }

@@ -9,3 +9,10 @@ Apartment::~Apartment() {
     CoUninitialize();
   }
 }
+
+bool Apartment::CurrentIsSingleThreaded() {
+  APTTYPE type{};
+  APTTYPEQUALIFIER qualifier{};
+  return SUCCEEDED(CoGetApartmentType(&type, &qualifier)) &&
+         (type == APTTYPE_STA || type == APTTYPE_MAINSTA);
+}

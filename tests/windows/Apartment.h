@@ -12,6 +12,9 @@ class Apartment {
 
   bool Entered() const { return entered_; }
 
+  // Whether the calling thread is in a single-threaded apartment now.
+  static bool CurrentIsSingleThreaded();
+
  private:
   bool entered_;
 };

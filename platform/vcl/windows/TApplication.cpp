@@ -1,0 +1,111 @@
+#include "TApplication.h"
+
+#include "Exceptions.h"
+#include "windows/ComBase.h"
+#include "windows/CommonControls.h"
+#include "windows/ControlWidget.h"
+#include "windows/CursorOverride.h"
+
+// What the application started, to stop it again at the end of Run.
+struct TApplication::Toolkit {
+  // The thread's COM apartment (single-threaded, as the shell's objects expect).
+  bool comStarted = false;
+};
+
+namespace {
+TApplication theApplication(nullptr);
+}  // namespace
+
+TApplication* Application = &theApplication;
+
+TApplication::TApplication(TComponent* owner)
+    : TComponent(owner), toolkit_(std::make_unique<Toolkit>()) {}
+
+TApplication::~TApplication() {
+  DestroyForms();
+}
+
+void TApplication::Initialize() {
+  if (!toolkit_->comStarted) {
+    // S_FALSE, when the program started the apartment already, is counted all the same.
+    toolkit_->comStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  }
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof controls;
+  controls.dwICC = ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES;
+  InitCommonControlsEx(&controls);
+}
+
+void TApplication::Run() {
+  if (mainForm_ != nullptr) {
+    mainForm_->Show();
+    MSG message{};
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+      if (!HandleDialogKey(message)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+      }
+    }
+  }
+  // The forms hold COM objects, released before the apartment ends.
+  DestroyForms();
+  if (toolkit_->comStarted) {
+    toolkit_->comStarted = false;
+    CoUninitialize();
+  }
+}
+
+void TApplication::DispatchEvent(const std::function<void()>& handler) {
+  if (!handler) {
+    return;
+  }
+  try {
+    // A handler may wait seconds on browser windows, and the window does not repaint
+    // meanwhile: the busy cursor says so. It goes before an error is shown.
+    const CursorOverride busy(IDC_WAIT);
+    handler();
+  } catch (const std::exception& error) {
+    ShowException(error);
+  } catch (...) {
+    ShowException(Exception("Nieznany błąd."));
+  }
+}
+
+void TApplication::ShowException(const std::exception& error) {
+  MessageBox(error.what(), title_, MB_OK | MB_ICONERROR);
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, int flags) {
+  if (messageBoxSeam_) {
+    return messageBoxSeam_(MessageBoxCall{text, caption, flags});
+  }
+  // The box belongs to the window in front, so that it stays above a form that is always
+  // on top.
+  HWND owner = GetActiveWindow();
+  if (owner == nullptr && mainForm_ != nullptr && mainForm_->Visible()) {
+    owner = mainForm_->Widget().handle;
+  }
+  // A box shown in the middle of a handler waits for the user, not the other way round.
+  const CursorOverride waitingForTheUser(IDC_ARROW);
+  // The system's text is UTF-8, the ANSI code page the manifest sets.
+  return ::MessageBoxA(owner, text.c_str(), caption.c_str(), static_cast<UINT>(flags));
+}
+
+void TApplication::FormCreated(TForm& form) {
+  if (mainForm_ == nullptr) {
+    mainForm_ = &form;
+  }
+  form.DoCreate();
+}
+
+void TApplication::FormDestroyed(TForm& form) {
+  if (mainForm_ == &form) {
+    mainForm_ = nullptr;
+  }
+}
+
+void TApplication::DestroyForms() {
+  while (ComponentCount() > 0) {
+    delete Component(ComponentCount() - 1);
+  }
+}

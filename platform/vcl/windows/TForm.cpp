@@ -1,0 +1,171 @@
+#include "TForm.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "TApplication.h"
+#include "windows/ControlWidget.h"
+#include "windows/WideText.h"
+
+namespace {
+
+// The controls the Tab key reaches now: those that take it, on the page shown, enabled.
+std::vector<TWinControl*> TabStops(const TForm& form) {
+  std::vector<TWinControl*> controls;
+  form.GetTabOrderList(controls);
+  std::erase_if(controls, [](const TWinControl* control) {
+    HWND window = control->Widget().handle;
+    return !control->TabStop() || !IsWindowVisible(window) || !IsWindowEnabled(window);
+  });
+  return controls;
+}
+
+// Moves the focus to the next control in tab order, or the one before, round the form.
+void SelectNext(const TForm& form, bool backwards) {
+  const std::vector<TWinControl*> stops = TabStops(form);
+  if (stops.empty()) {
+    return;
+  }
+  const auto count = static_cast<std::ptrdiff_t>(stops.size());
+  const std::ptrdiff_t current =
+      std::find(stops.begin(), stops.end(), form.ActiveControl()) - stops.begin();
+  std::ptrdiff_t next = 0;
+  if (current == count) {
+    next = backwards ? count - 1 : 0;
+  } else {
+    next = (current + (backwards ? count - 1 : 1)) % count;
+  }
+  SetFocus(stops[static_cast<std::size_t>(next)]->Widget().handle);
+}
+
+}  // namespace
+
+TForm::TForm(TComponent* owner)
+    : TWinControl(owner, std::make_unique<ControlWidget>(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN)) {
+  Widget().close = [this] {
+    if (Application->MainForm() == this) {
+      PostQuitMessage(0);
+    } else {
+      ShowWindow(Widget().handle, SW_HIDE);
+    }
+  };
+  Widget().tab = [this](bool backwards) { SelectNext(*this, backwards); };
+  Widget().activated = [this] { UpdateTabChain(); };
+}
+
+TForm::~TForm() {
+  Widget().close = nullptr;
+  Widget().tab = nullptr;
+  Widget().activated = nullptr;
+  Application->FormDestroyed(*this);
+}
+
+void TForm::SetCaption(std::string caption) {
+  caption_ = std::move(caption);
+  SetWindowTextW(Widget().handle, ToWide(caption_).c_str());
+}
+
+void TForm::SetFormStyle(TFormStyle formStyle) {
+  formStyle_ = formStyle;
+  SetWindowPos(Widget().handle, formStyle_ == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0,
+               0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TForm::SetFont(const TFont& font) {
+  // The font mapper gives way to the closest sans serif when the face is missing (Windows
+  // itself maps "MS Sans Serif" to its outline "Microsoft Sans Serif").
+  HFONT created =
+      CreateFontW(-std::max(font.Height, 1), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                  DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                  VARIABLE_PITCH | FF_SWISS, ToWide(font.Name).c_str());
+  if (created == nullptr) {
+    return;
+  }
+  Widget().ApplyFont(created);
+  std::vector<TWinControl*> controls;
+  GetTabOrderList(controls);
+  for (TWinControl* control : controls) {
+    control->Widget().ApplyFont(created);
+  }
+  if (Widget().ownedFont != nullptr) {
+    DeleteObject(Widget().ownedFont);
+  }
+  Widget().ownedFont = created;
+}
+
+void TForm::Show() {
+  if (position_ == poDesktopCenter) {
+    CentreOnDesktop();
+  }
+  ShowWindow(Widget().handle, SW_SHOW);
+  UpdateTabChain();
+  UpdateWindow(Widget().handle);
+}
+
+bool TForm::Visible() const {
+  return IsWindowVisible(Widget().handle) != FALSE;
+}
+
+TWinControl* TForm::ActiveControl() const {
+  HWND focus = GetFocus();
+  if (focus == nullptr || !IsChild(Widget().handle, focus)) {
+    return nullptr;
+  }
+  // The list runs from parents to the controls inside them, so the last match is the
+  // innermost control around the focused window.
+  std::vector<TWinControl*> controls;
+  GetTabOrderList(controls);
+  TWinControl* active = nullptr;
+  for (TWinControl* control : controls) {
+    HWND window = control->Widget().handle;
+    if (window == focus || IsChild(window, focus)) {
+      active = control;
+    }
+  }
+  return active;
+}
+
+void TForm::DoCreate() {
+  Application->DispatchEvent(OnCreate);
+}
+
+void TForm::DoDestroy() {
+  if (!destroyed_) {
+    destroyed_ = true;
+    Application->DispatchEvent(OnDestroy);
+  }
+}
+
+// A top-level window's own rectangle is its outer one, frame included, on the screen.
+TRect TForm::ReadBounds() const {
+  RECT bounds{};
+  GetWindowRect(Widget().handle, &bounds);
+  return {bounds.left, bounds.top, bounds.right, bounds.bottom};
+}
+
+void TForm::WriteBounds(const TRect& bounds) {
+  MoveWindow(Widget().handle, bounds.Left, bounds.Top, bounds.Width(), bounds.Height(), TRUE);
+}
+
+void TForm::CentreOnDesktop() {
+  const int desktopLeft = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  const int desktopTop = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const int desktopWidth = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  const int desktopHeight = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  const int width = Width();
+  const int height = Height();
+  SetBounds(desktopLeft + (desktopWidth - width) / 2, desktopTop + (desktopHeight - height) / 2,
+            width, height);
+}
+
+// The first control in tab order has the focus when the window first becomes active.
+void TForm::UpdateTabChain() {
+  HWND focus = GetFocus();
+  if (focus != nullptr && IsChild(Widget().handle, focus)) {
+    return;
+  }
+  const std::vector<TWinControl*> stops = TabStops(*this);
+  if (!stops.empty()) {
+    SetFocus(stops.front()->Widget().handle);
+  }
+}
