@@ -20,6 +20,8 @@ finish() {
 }
 trap finish EXIT
 export WINEPREFIX="$state/prefix" WINEDEBUG=-all
+# Wine names Unix files in the locale's code page: only a UTF-8 one keeps Polish names.
+export LC_ALL=C.UTF-8
 # The test browser, not Wine's own Internet Explorer, answers to iexplore.exe.
 export WINEDLLOVERRIDES="mscoree,mshtml=;iexplore.exe=n"
 DISPLAY=$(cat "$state/display")
