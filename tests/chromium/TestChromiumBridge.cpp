@@ -25,6 +25,7 @@
 #include "BridgeNames.h"
 #include "BridgeProcess.h"
 #include "BusNames.h"
+#include "BusTestSupport.h"
 #include "CoShellWindows.h"
 #include "Exceptions.h"
 #include "IWebBrowser2.h"
@@ -34,60 +35,8 @@
 
 namespace {
 
-// One private bus for the whole program: the bus library keeps the first address it
-// reads. ctest runs every test in a program of its own, so each gets a bus of its own.
-class BusEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    application_ = std::make_unique<QCoreApplication>(argc_, argv_);
-    bus_ = std::make_unique<PrivateBus>();
-  }
-  void TearDown() override {
-    bus_.reset();
-    application_.reset();
-  }
-
- private:
-  int argc_ = 1;
-  char name_[24] = "chromium_bridge_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QCoreApplication> application_;
-  std::unique_ptr<PrivateBus> bus_;
-};
-
-[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new BusEnvironment);
-
-// How long Chromium may take to open or close a window, or to end: ample on a busy
-// machine.
-constexpr auto kSettleTime = std::chrono::seconds(30);
-
-bool WaitUntil(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + kSettleTime;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    QThread::msleep(20);
-  }
-  return true;
-}
-
-InterfacePtr<IWebBrowser2> Window(IShellWindows& windows, int index) {
-  return InterfaceCast<IWebBrowser2>(windows.Item(index));
-}
-
-std::uintptr_t HandleValue(::HWND handle) {
-  return reinterpret_cast<std::uintptr_t>(handle);
-}
-
-std::string MessageOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const EOleSysError& error) {
-    return error.Message();
-  }
-  return "(no error)";
-}
+[[maybe_unused]] auto* const environment =
+    ::testing::AddGlobalTestEnvironment(new BusTestEnvironment("chromium_bridge_tests"));
 
 // A property straight off the bus, past the proxy, for what the proxy does not read.
 QVariant ReadOnBus(IWebBrowser2& window, const QString& property) {

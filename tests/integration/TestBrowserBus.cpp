@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BusNames.h"
+#include "BusTestSupport.h"
 #include "CoShellWindows.h"
 #include "Exceptions.h"
 #include "IWebBrowser2.h"
@@ -28,50 +29,11 @@
 
 namespace {
 
-// One private bus for the whole program: the bus library keeps the first address it
-// reads, so every test of this program shares it.
-class BusEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    application_ = std::make_unique<QCoreApplication>(argc_, argv_);
-    bus_ = std::make_unique<PrivateBus>();
-  }
-  void TearDown() override {
-    bus_.reset();
-    application_.reset();
-  }
-
- private:
-  int argc_ = 1;
-  char name_[20] = "browser_bus_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QCoreApplication> application_;
-  std::unique_ptr<PrivateBus> bus_;
-};
-
-[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new BusEnvironment);
-
-// How long a browser may take to join or leave the bus: ample under the sanitizers.
-constexpr auto kSettleTime = std::chrono::seconds(30);
-
-// Waits until the condition holds; false when it still does not after kSettleTime.
-bool WaitUntil(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + kSettleTime;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    QThread::msleep(20);
-  }
-  return true;
-}
+[[maybe_unused]] auto* const environment =
+    ::testing::AddGlobalTestEnvironment(new BusTestEnvironment("browser_bus_tests"));
 
 bool WaitForCount(IShellWindows& windows, int count) {
   return WaitUntil([&] { return windows.Count() == count; });
-}
-
-InterfacePtr<IWebBrowser2> Window(IShellWindows& windows, int index) {
-  return InterfaceCast<IWebBrowser2>(windows.Item(index));
 }
 
 // Reads a property of a browser straight off the bus, past the proxy, for what the
@@ -83,19 +45,6 @@ QVariant ReadOnBus(const QString& uniqueOrWellKnownName, const QString& property
   call << QLatin1String(kBrowserInterface) << property;
   const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
   return reply.arguments().value(0).value<QDBusVariant>().variant();
-}
-
-std::uintptr_t HandleValue(::HWND handle) {
-  return reinterpret_cast<std::uintptr_t>(handle);
-}
-
-std::string MessageOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const EOleSysError& error) {
-    return error.Message();
-  }
-  return "(no error)";
 }
 
 class BrowserBusTest : public ::testing::Test {

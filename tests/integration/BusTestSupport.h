@@ -1,0 +1,50 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "IShellWindows.h"
+#include "IWebBrowser2.h"
+#include "PrivateBus.h"
+
+// What the tests on a private session bus share.
+
+// One private bus and one Qt core application for a whole test program: the bus library
+// keeps the first address it reads, so every test of the program shares them. Register
+// it with ::testing::AddGlobalTestEnvironment.
+class BusTestEnvironment : public ::testing::Environment {
+ public:
+  explicit BusTestEnvironment(std::string programName) : name_(std::move(programName)) {}
+
+  void SetUp() override;
+  void TearDown() override;
+
+ private:
+  std::string name_;
+  int argc_ = 1;
+  char* argv_[2] = {nullptr, nullptr};
+  std::unique_ptr<QCoreApplication> application_;
+  std::unique_ptr<PrivateBus> bus_;
+};
+
+// Waits until the condition holds; false when it still does not after the limit, which
+// is ample for a browser to join or leave the bus under the sanitizers.
+bool WaitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+// The collection's entry as a browser window, or none.
+InterfacePtr<IWebBrowser2> Window(IShellWindows& windows, int index);
+
+// The message of the EOleSysError the call raises, or "(no error)".
+std::string MessageOf(const std::function<void()>& call);
+
+// A window handle as the number it travels as.
+inline std::uintptr_t HandleValue(::HWND handle) {
+  return reinterpret_cast<std::uintptr_t>(handle);
+}
