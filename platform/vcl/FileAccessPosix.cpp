@@ -22,10 +22,6 @@ namespace {
 // Linux gives up on a path after 40 links; so does this.
 constexpr int maximumLinks = 40;
 
-std::string Quoted(const std::string& text) {
-  return "„" + text + "”";
-}
-
 std::string Reason(int error) {
   return PosixErrorText(error);
 }

@@ -19,10 +19,6 @@
 
 namespace {
 
-std::string Quoted(const std::string& text) {
-  return "„" + text + "”";
-}
-
 // Why a call failed, in words a user can act on.
 std::string Reason(DWORD error) {
   switch (error) {

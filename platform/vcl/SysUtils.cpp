@@ -8,13 +8,6 @@
 
 namespace {
 
-std::string Quoted(std::string_view text) {
-  std::string quoted = "„";
-  quoted += text;
-  quoted += "”";
-  return quoted;
-}
-
 // The magnitude of a value as decimal digits; the most negative value has no positive
 // counterpart in its own type, so the digits come from its unsigned magnitude.
 std::string Digits(std::int64_t value) {
@@ -179,4 +172,16 @@ std::string ChangeFileExt(std::string_view path, std::string_view extension) {
   std::string result(path.substr(0, stemEnd));
   result += extension;
   return result;
+}
+
+std::string Quoted(std::string_view text) {
+  std::string quoted = "„";
+  quoted += text;
+  quoted += "”";
+  return quoted;
+}
+
+void RaiseIndexError(std::string_view what, std::int64_t index) {
+  throw EStringListError("Indeks " + std::string(what) + " poza zakresem (" + IntToStr(index) +
+                         ").");
 }

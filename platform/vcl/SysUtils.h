@@ -33,6 +33,14 @@ int CheckedNarrow(std::int64_t value);
 // being separated by '/') replaced, or the extension appended when the element has none.
 std::string ChangeFileExt(std::string_view path, std::string_view extension);
 
+// The text in Polish quotation marks („text”), as the layer's messages name what they
+// are about.
+std::string Quoted(std::string_view text);
+
+// Raises EStringListError naming what the index counts ("listy", "wiersza", ...) and the
+// index: "Indeks listy poza zakresem (5).".
+[[noreturn]] void RaiseIndexError(std::string_view what, std::int64_t index);
+
 // Whether something other than a folder exists at the path (symbolic links followed).
 // This and DirectoryExists are defined with the platform's file access.
 bool FileExists(const std::string& path);

@@ -39,7 +39,7 @@ int TComboBox::ItemIndex() const {
 
 void TComboBox::SetItemIndex(int index) {
   if (index < -1 || index >= items_.Count()) {
-    throw EStringListError("Indeks listy poza zakresem (" + IntToStr(index) + ").");
+    RaiseIndexError("listy", index);
   }
   Widget().As<QComboBox>()->setCurrentIndex(index);
 }

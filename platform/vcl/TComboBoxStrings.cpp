@@ -6,7 +6,7 @@
 
 const std::string& TComboBoxStrings::Strings(int index) const {
   if (index < 0 || index >= Count()) {
-    throw EStringListError("Indeks listy poza zakresem (" + IntToStr(index) + ").");
+    RaiseIndexError("listy", index);
   }
   return strings_[static_cast<std::size_t>(index)];
 }

@@ -24,7 +24,7 @@ TComponent::~TComponent() {
 
 TComponent* TComponent::Component(int index) const {
   if (index < 0 || index >= ComponentCount()) {
-    throw EStringListError("Indeks komponentu poza zakresem (" + IntToStr(index) + ").");
+    RaiseIndexError("komponentu", index);
   }
   return components_[static_cast<std::size_t>(index)];
 }

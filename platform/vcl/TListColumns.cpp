@@ -6,7 +6,7 @@
 
 TListColumn* TListColumns::Items(int index) const {
   if (index < 0 || index >= Count()) {
-    throw EStringListError("Indeks kolumny poza zakresem (" + IntToStr(index) + ").");
+    RaiseIndexError("kolumny", index);
   }
   return columns_[static_cast<std::size_t>(index)].get();
 }

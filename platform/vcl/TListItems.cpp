@@ -8,7 +8,7 @@
 
 TListItem* TListItems::Item(int index) const {
   if (index < 0 || index >= Count()) {
-    throw EStringListError("Indeks wiersza poza zakresem (" + IntToStr(index) + ").");
+    RaiseIndexError("wiersza", index);
   }
   return items_[static_cast<std::size_t>(index)].get();
 }

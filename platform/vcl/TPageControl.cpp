@@ -20,7 +20,7 @@ TTabSheet* TPageControl::Pages(int index) const {
       }
     }
   }
-  throw EStringListError("Indeks strony poza zakresem (" + IntToStr(index) + ").");
+  RaiseIndexError("strony", index);
 }
 
 TTabSheet* TPageControl::ActivePage() const {

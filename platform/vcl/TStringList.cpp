@@ -24,10 +24,6 @@ constexpr std::size_t scanPadding = 16;
 
 constexpr std::size_t maximumLines = static_cast<std::size_t>(std::numeric_limits<int>::max());
 
-std::string Quoted(const std::string& text) {
-  return "„" + text + "”";
-}
-
 // A little room to grow, so that the first lines added after a load do not copy the
 // whole buffer. Memory that is reserved but never touched costs no physical pages.
 std::size_t WithRoomToGrow(std::size_t size) {
@@ -137,10 +133,6 @@ void ForEachLine(const char* text, std::size_t size, const OnLine& onLine) {
 
 TStringList::TStringList() : starts_(1, 0) {}
 
-void TStringList::RaiseIndexError(std::int64_t index) {
-  throw EStringListError("Indeks listy poza zakresem (" + IntToStr(index) + ").");
-}
-
 void TStringList::Add(std::string_view text) {
   if (static_cast<std::size_t>(Count()) == maximumLines) {
     throw EStringListError("Lista nie pomieści więcej niż " + IntToStr(Count()) + " wierszy.");
@@ -161,14 +153,14 @@ void TStringList::Delete(int index) {
 
 void TStringList::Delete(int index, int count) {
   if (index < 0 || index > Count()) {
-    RaiseIndexError(index);
+    RaiseIndexError("listy", index);
   }
   if (count < 0) {
     throw EStringListError("Nie można usunąć ujemnej liczby wierszy (" + IntToStr(count) + ").");
   }
   const std::int64_t end = std::int64_t{index} + count;
   if (end > Count()) {
-    RaiseIndexError(end - 1);
+    RaiseIndexError("listy", end - 1);
   }
   if (count == 0) {
     return;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "SysUtils.h"
+
 // An ordered list of text lines, kept as bytes exactly as they were read or added, with
 // the text-file load and save of the class library.
 //
@@ -28,7 +30,7 @@ class TStringList {
   // set, and as a call it made them three times slower.
   std::string Strings(int index) const {
     if (index < 0 || index >= Count()) {
-      RaiseIndexError(index);
+      RaiseIndexError("listy", index);
     }
     const auto line = static_cast<std::size_t>(index);
     return std::string(text_.get() + starts_[line],
@@ -68,8 +70,6 @@ class TStringList {
 
  private:
   static constexpr std::size_t lineEndSize = 2;
-
-  [[noreturn]] static void RaiseIndexError(std::int64_t index);
 
   // Makes room for at least the given number of bytes in the buffer.
   void Reserve(std::size_t capacity);

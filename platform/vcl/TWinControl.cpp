@@ -10,7 +10,7 @@
 
 TControl* TWinControl::Controls(int index) const {
   if (index < 0 || index >= ControlCount()) {
-    throw EStringListError("Indeks kontrolki poza zakresem (" + IntToStr(index) + ").");
+    RaiseIndexError("kontrolki", index);
   }
   return controls_[static_cast<std::size_t>(index)];
 }

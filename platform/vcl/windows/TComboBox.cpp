@@ -91,7 +91,7 @@ int TComboBox::ItemIndex() const {
 
 void TComboBox::SetItemIndex(int index) {
   if (index < -1 || index >= items_.Count()) {
-    throw EStringListError("Indeks listy poza zakresem (" + IntToStr(index) + ").");
+    RaiseIndexError("listy", index);
   }
   SendMessageW(Widget().handle, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }

@@ -72,7 +72,7 @@ TPageControl::TPageControl(TComponent* owner)
 TTabSheet* TPageControl::Pages(int index) const {
   TTabSheet* page = index < 0 ? nullptr : PageAt(Widget().handle, index);
   if (page == nullptr) {
-    throw EStringListError("Indeks strony poza zakresem (" + IntToStr(index) + ").");
+    RaiseIndexError("strony", index);
   }
   return page;
 }
