@@ -84,6 +84,14 @@ void ClassicStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
 
 void ClassicStyle::drawControl(ControlElement element, const QStyleOption* option,
                                QPainter* painter, const QWidget* widget) const {
+  if (element == CE_HeaderEmptyArea) {
+    // A list's header goes on past its last column as one blank raised section.
+    QStyleOptionHeader blank;
+    blank.QStyleOption::operator=(*option);
+    blank.state |= State_Raised;
+    proxy()->drawControl(CE_HeaderSection, &blank, painter, widget);
+    return;
+  }
   if (element == CE_ItemViewItem) {
     if (const auto recoloured = OutOfFocus(option, widget)) {
       QProxyStyle::drawControl(element, &*recoloured, painter, widget);

@@ -16,7 +16,8 @@ class ClassicStyle : public QProxyStyle {
   QPalette standardPalette() const override;
 
   // A selected row shows in the selection colour only while its list has the focus, and
-  // in the face colour otherwise, so that the focus is plain to see.
+  // in the face colour otherwise, so that the focus is plain to see. A list's header goes
+  // on past its last column as a blank section.
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override;
   void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
