@@ -13,6 +13,16 @@ on_own_desktop() {
     "$tools_folder/with-desktop" "$@"
 }
 
+# Stops the calling script, saying what to run first, when the program it was given is not
+# there: called before on_own_desktop, so that nothing is started for nothing.
+require_program() {
+  [ ! -f "$1" ] || return 0
+  echo "$(basename "$0"): there is no program at $1 yet. Build it first: ./run builds" \
+    "a release into build/ (and starts it; close its window afterwards), or" \
+    "cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build" >&2
+  exit 1
+}
+
 # Copies the program into a fresh temporary folder, with the drive C of the folder it
 # came from beside it, so that the copy reads and writes a configuration file of its own
 # and still finds the stand-in browser. Sets work_folder; end_everything removes it.
@@ -32,17 +42,20 @@ readonly browser_prefix=pl.kafran.InternetExplorer.instance
 readonly browser_path=/pl/kafran/InternetExplorer
 readonly browser_interface=pl.kafran.InternetExplorer.WebBrowser2
 
-# Where the controls are, inside the main window (its design is fixed).
-readonly tab_save=(55 55)
-readonly tab_restore=(175 55)
+# Where the controls are, inside the main window: the middle of each, from its design and
+# the classic metrics of the tabs (a row 18 pixels high, the sheet 4 pixels inside the
+# page's edge) and of the group box (its inside 15 pixels below its top).
+readonly tab_save=(55 51)
+readonly tab_restore=(175 51)
 readonly button_close_all=(84 20)
 readonly button_hide_bars=(248 20)
-readonly button_refresh=(57 351)
-readonly button_save=(169 351)
-readonly field_save_as=(280 351)
-readonly chooser_loaded=(100 108)
-readonly button_open=(57 351)
-readonly button_arrange=(169 351)
+readonly button_refresh=(60 348)
+readonly button_save=(172 348)
+readonly field_save_as=(300 348)
+readonly chooser_loaded=(110 96)
+readonly button_delete=(251 96)
+readonly button_open=(60 348)
+readonly button_arrange=(172 348)
 
 # Waits until the command succeeds, for up to about 20 seconds.
 wait_for() {
@@ -168,3 +181,5 @@ message_boxes() {
     [ "$window" == "$kafran_window" ] || echo "$window"
   done
 }
+
+message_box_open() { [ -n "$(message_boxes)" ]; }

@@ -1,9 +1,13 @@
 #include "TApplication.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 
+#include "ClassicStyle.h"
 #include "ControlWidget.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
@@ -43,10 +47,12 @@ class CursorOverride {
 TApplication theApplication(nullptr);
 
 // The toolkit's message box of the flags, with the buttons captioned as the rest of the
-// program is.
+// program is, in the given font. The style lays it out as the class library's box is: the
+// icon left of the text, plain buttons centred below.
 int ShowQtMessageBox(const std::string& text, const std::string& caption, int flags,
-                     QWidget* parent) {
+                     QWidget* parent, const QFont& font) {
   QMessageBox box(parent);
+  box.setFont(font);
   box.setWindowTitle(ToQString(caption));
   box.setText(ToQString(text));
   switch (flags & 0xF0) {
@@ -97,6 +103,11 @@ int ShowQtMessageBox(const std::string& text, const std::string& caption, int fl
   for (const Choice& choice : choices) {
     box.button(choice.button)->setText(QString::fromUtf8(choice.caption));
   }
+  // The text's row takes the height the icon beside it adds, so that a short text stands
+  // level with the icon's middle, not at its top.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->setRowStretch(0, 1);
+  }
   const auto chosen = static_cast<QMessageBox::StandardButton>(box.exec());
   for (const Choice& choice : choices) {
     if (choice.button == chosen) {
@@ -120,6 +131,11 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
   if (QCoreApplication::instance() == nullptr) {
     toolkit_->application = std::make_unique<QApplication>(toolkit_->argc, toolkit_->argv);
+  }
+  // The program looks the same on every desktop: the class library's classic controls.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+    QApplication::setStyle(new ClassicStyle);
+    QApplication::setPalette(QApplication::style()->standardPalette());
   }
 }
 
@@ -162,9 +178,12 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
   if (parent == nullptr && mainForm_ != nullptr && mainForm_->Visible()) {
     parent = mainForm_->Widget().widget;
   }
+  // The box speaks in the main form's font, as the rest of the program does, even before
+  // the form is shown.
+  const QFont font = mainForm_ != nullptr ? mainForm_->Widget().widget->font() : QFont();
   // A box shown in the middle of a handler waits for the user, not the other way round.
   const CursorOverride waitingForTheUser(Qt::ArrowCursor);
-  return ShowQtMessageBox(text, caption, flags, parent);
+  return ShowQtMessageBox(text, caption, flags, parent, font);
 }
 
 void TApplication::FormCreated(TForm& form) {

@@ -1,5 +1,6 @@
 #include "TListView.h"
 
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QTreeWidget>
@@ -41,6 +42,27 @@ void ShowItem(const TListItem& item, const TListColumns& columns, QTreeWidgetIte
   }
 }
 
+// Highlights a list's current row (the first, when none is current) as the keyboard brings
+// the focus to a list with no selection, so that the focus shows on a row and not only as
+// a dotted line around it.
+class KeyboardFocusHighlighter : public QObject {
+ public:
+  explicit KeyboardFocusHighlighter(QTreeWidget& tree) : tree_(tree) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason &&
+        tree_.selectedItems().isEmpty() && tree_.topLevelItemCount() > 0) {
+      QTreeWidgetItem* current = tree_.currentItem();
+      tree_.setCurrentItem(current != nullptr ? current : tree_.topLevelItem(0));
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QTreeWidget& tree_;
+};
+
 }  // namespace
 
 TListView::TListView(TComponent* owner)
@@ -55,6 +77,9 @@ TListView::TListView(TComponent* owner)
   tree->setColumnCount(0);
   tree->header()->setStretchLastSection(false);
   tree->header()->setSectionsMovable(false);
+  auto highlighter = std::make_unique<KeyboardFocusHighlighter>(*tree);
+  tree->installEventFilter(highlighter.get());
+  Widget().watchers.push_back(std::move(highlighter));
   QObject::connect(tree, &QTreeWidget::itemChanged, [this, tree](QTreeWidgetItem* row, int column) {
     if (column == 0) {
       CaptionEdited(tree->indexOfTopLevelItem(row));
