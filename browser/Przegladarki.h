@@ -12,8 +12,10 @@
 // there, and what was done before it stays done.
 namespace Przegladarki {
 
-// The collection kept in listaOkien, created there on first use and reused after.
-// Raises "Nie można pobrać listy okien." when it cannot be had.
+// The collection kept in listaOkien, created there on first use and reused after. A
+// creation that fails raises the platform's EOleSysError and leaves listaOkien empty;
+// one that gives no collection (which only a test's creator does) raises "Nie można
+// pobrać listy okien.".
 InterfacePtr<IShellWindows> PobierzListeOkien(InterfacePtr<IShellWindows>& listaOkien);
 
 // Entry i as a browser window, or none when the entry has no object.
