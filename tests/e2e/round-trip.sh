@@ -9,6 +9,7 @@
 # tools folder, and optionally a window manager to run on the display (openbox).
 # KAFRAN_RESTORE_ROUNDS sets the number of rounds (3).
 set -euo pipefail
+: "${KAFRAN_VERSION:?the version the build stamps into the program, given by ctest}"
 
 program=$1
 [ -z "${3:-}" ] || export KAFRAN_WINDOW_MANAGER=$3
@@ -44,7 +45,7 @@ for pid in "${browsers[@]}"; do before+=("$(browser_state "$pid")"); done
 expect_equal "first browser" "${before[0]}" "${saved[0]}"
 
 start_kafran "$work_folder/kafran"
-expect_equal "caption" "$(xdotool getwindowname "$kafran_window")" "Kafran - 1.0.0.0"
+expect_equal "caption" "$(xdotool getwindowname "$kafran_window")" "Kafran - $KAFRAN_VERSION"
 # A dock ties each window to its desktop entry by the window class the entry names, and
 # shows the icon the window carries.
 expect_tied_to_entry() {

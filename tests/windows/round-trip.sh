@@ -9,6 +9,7 @@
 # Arguments: kafran.exe, the test browser, the ShellWindows server, the tools folder, and
 # the folder for the prefix (made afresh).
 set -euo pipefail
+: "${KAFRAN_VERSION:?the version the build stamps into the program, given by ctest}"
 
 program=$1 browser=$2 server=$3 tools=$4 state=$(realpath -m "$5")
 
@@ -139,7 +140,7 @@ expect_equal "first browser" "$(browser_state "$first")" "http://one.example/ 40
 expect_equal "second browser" "$(browser_state "$second")" "http://two.example/?q=a b -20 200 640 480"
 
 start_kafran
-expect_equal "caption" "$(xdotool getwindowname "$kafran_window")" "Kafran - 1.0.0.0"
+expect_equal "caption" "$(xdotool getwindowname "$kafran_window")" "Kafran - $KAFRAN_VERSION"
 [ ! -e "$config" ] || fail "a configuration file exists before any save"
 
 click_at "${tab_save[@]}"
