@@ -48,6 +48,61 @@ void UstawListe(TListView& lista) {
   lista.SetAllocBy(32);
 }
 
+// A panel of the design: no bevel, aligned to a side of its parent, of the given height.
+TPanel* UtworzPanel(TComponent* wlasciciel, TWinControl* rodzic, const char* nazwa, int kolejnosc,
+                    TAlign strona, int wysokosc) {
+  auto* panel = Utworz<TPanel>(wlasciciel, rodzic, nazwa, kolejnosc);
+  panel->SetBevelOuter(bvNone);
+  panel->SetHeight(wysokosc);
+  panel->SetAlign(strona);
+  return panel;
+}
+
+// The window's buttons as its design gives them: the field, the panel they sit on, name,
+// tab order, place and size, text and click handler.
+struct TPrzycisk {
+  TButton* TfGlowny::*pole;
+  TPanel* TfGlowny::*panel;
+  const char* nazwa;
+  int kolejnosc;
+  int x;
+  int y;
+  int szerokosc;
+  int wysokosc;
+  const char* napis;
+  void (TfGlowny::*klik)();
+};
+constexpr TPrzycisk kPrzyciski[] = {
+    {&TfGlowny::bZamknijWszystkie, &TfGlowny::Panel3, "bZamknijWszystkie", 0, 8, 8, 153, 25,
+     "Zamknij wszystkie okienka", &TfGlowny::bZamknijWszystkieClick},
+    {&TfGlowny::bZmWidok, &TfGlowny::Panel3, "bZmWidok", 1, 168, 8, 161, 25,
+     "Usuń paski narzędzi i statusu", &TfGlowny::bZmWidokClick},
+    {&TfGlowny::bOdswListeZnalezionych, &TfGlowny::Panel1, "bOdswListeZnalezionych", 0, 8, 8, 97,
+     25, "Odśwież listę", &TfGlowny::bOdswListeZnalezionychClick},
+    {&TfGlowny::bZapisz, &TfGlowny::Panel1, "bZapisz", 1, 120, 8, 97, 25,
+     "Zapisz listę jako:", &TfGlowny::bZapiszClick},
+    {&TfGlowny::bUsun, &TfGlowny::Panel4, "bUsun", 1, 208, 6, 75, 25, "Usuń",
+     &TfGlowny::bUsunClick},
+    {&TfGlowny::bOtworzOkienka, &TfGlowny::Panel2, "bOtworzOkienka", 0, 8, 8, 97, 25,
+     "Otwórz okienka", &TfGlowny::bOtworzOkienkaClick},
+    {&TfGlowny::bUstawOkienka, &TfGlowny::Panel2, "bUstawOkienka", 1, 120, 8, 97, 25,
+     "Ustaw okienka", &TfGlowny::bUstawOkienkaClick},
+};
+
+// Makes the buttons of the design that sit on the panel, in the design's order.
+void UtworzPrzyciski(TfGlowny& okno, TPanel* TfGlowny::*panel) {
+  for (const TPrzycisk& projekt : kPrzyciski) {
+    if (projekt.panel != panel) {
+      continue;
+    }
+    TButton* przycisk = Utworz<TButton>(&okno, okno.*panel, projekt.nazwa, projekt.kolejnosc);
+    przycisk->SetBounds(projekt.x, projekt.y, projekt.szerokosc, projekt.wysokosc);
+    przycisk->SetCaption(projekt.napis);
+    przycisk->OnClick = [&okno, klik = projekt.klik] { (okno.*klik)(); };
+    okno.*projekt.pole = przycisk;
+  }
+}
+
 }  // namespace
 
 TfGlowny::TfGlowny(TComponent* owner) : TForm(owner) {
@@ -60,20 +115,8 @@ TfGlowny::TfGlowny(TComponent* owner) : TForm(owner) {
   OnCreate = [this] { FormCreate(); };
   OnDestroy = [this] { FormDestroy(); };
 
-  Panel3 = Utworz<TPanel>(this, this, "Panel3", 1);
-  Panel3->SetBevelOuter(bvNone);
-  Panel3->SetHeight(41);
-  Panel3->SetAlign(alTop);
-
-  bZamknijWszystkie = Utworz<TButton>(this, Panel3, "bZamknijWszystkie", 0);
-  bZamknijWszystkie->SetBounds(8, 8, 153, 25);
-  bZamknijWszystkie->SetCaption("Zamknij wszystkie okienka");
-  bZamknijWszystkie->OnClick = [this] { bZamknijWszystkieClick(); };
-
-  bZmWidok = Utworz<TButton>(this, Panel3, "bZmWidok", 1);
-  bZmWidok->SetBounds(168, 8, 161, 25);
-  bZmWidok->SetCaption("Usuń paski narzędzi i statusu");
-  bZmWidok->OnClick = [this] { bZmWidokClick(); };
+  Panel3 = UtworzPanel(this, this, "Panel3", 1, alTop, 41);
+  UtworzPrzyciski(*this, &TfGlowny::Panel3);
 
   PageControl1 = Utworz<TPageControl>(this, this, "PageControl1", 0);
   PageControl1->SetAlign(alClient);
@@ -88,20 +131,8 @@ TfGlowny::TfGlowny(TComponent* owner) : TForm(owner) {
   lvZnalezione = Utworz<TListView>(this, GroupBox1, "lvZnalezione", 0);
   UstawListe(*lvZnalezione);
 
-  Panel1 = Utworz<TPanel>(this, TabSheet1, "Panel1", 1);
-  Panel1->SetBevelOuter(bvNone);
-  Panel1->SetHeight(42);
-  Panel1->SetAlign(alBottom);
-
-  bOdswListeZnalezionych = Utworz<TButton>(this, Panel1, "bOdswListeZnalezionych", 0);
-  bOdswListeZnalezionych->SetBounds(8, 8, 97, 25);
-  bOdswListeZnalezionych->SetCaption("Odśwież listę");
-  bOdswListeZnalezionych->OnClick = [this] { bOdswListeZnalezionychClick(); };
-
-  bZapisz = Utworz<TButton>(this, Panel1, "bZapisz", 1);
-  bZapisz->SetBounds(120, 8, 97, 25);
-  bZapisz->SetCaption("Zapisz listę jako:");
-  bZapisz->OnClick = [this] { bZapiszClick(); };
+  Panel1 = UtworzPanel(this, TabSheet1, "Panel1", 1, alBottom, 42);
+  UtworzPrzyciski(*this, &TfGlowny::Panel1);
 
   cbZapiszJako = Utworz<TComboBox>(this, Panel1, "cbZapiszJako", 2);
   cbZapiszJako->SetBounds(224, 10, 145, 21);
@@ -115,38 +146,20 @@ TfGlowny::TfGlowny(TComponent* owner) : TForm(owner) {
   GroupBox2->SetCaption("Wczytane okienka z konfiguracji");
   GroupBox2->SetAlign(alClient);
 
-  Panel4 = Utworz<TPanel>(this, GroupBox2, "Panel4", 1);
-  Panel4->SetBevelOuter(bvNone);
-  Panel4->SetHeight(34);
-  Panel4->SetAlign(alTop);
+  Panel4 = UtworzPanel(this, GroupBox2, "Panel4", 1, alTop, 34);
 
   cbWczytane = Utworz<TComboBox>(this, Panel4, "cbWczytane", 0);
   cbWczytane->SetBounds(8, 8, 193, 21);
   cbWczytane->SetStyle(csDropDownList);
   cbWczytane->OnClick = [this] { cbWczytaneClick(); };
 
-  bUsun = Utworz<TButton>(this, Panel4, "bUsun", 1);
-  bUsun->SetBounds(208, 6, 75, 25);
-  bUsun->SetCaption("Usuń");
-  bUsun->OnClick = [this] { bUsunClick(); };
+  UtworzPrzyciski(*this, &TfGlowny::Panel4);
 
   lvWczytane = Utworz<TListView>(this, GroupBox2, "lvWczytane", 0);
   UstawListe(*lvWczytane);
 
-  Panel2 = Utworz<TPanel>(this, TabSheet2, "Panel2", 1);
-  Panel2->SetBevelOuter(bvNone);
-  Panel2->SetHeight(42);
-  Panel2->SetAlign(alBottom);
-
-  bOtworzOkienka = Utworz<TButton>(this, Panel2, "bOtworzOkienka", 0);
-  bOtworzOkienka->SetBounds(8, 8, 97, 25);
-  bOtworzOkienka->SetCaption("Otwórz okienka");
-  bOtworzOkienka->OnClick = [this] { bOtworzOkienkaClick(); };
-
-  bUstawOkienka = Utworz<TButton>(this, Panel2, "bUstawOkienka", 1);
-  bUstawOkienka->SetBounds(120, 8, 97, 25);
-  bUstawOkienka->SetCaption("Ustaw okienka");
-  bUstawOkienka->OnClick = [this] { bUstawOkienkaClick(); };
+  Panel2 = UtworzPanel(this, TabSheet2, "Panel2", 1, alBottom, 42);
+  UtworzPrzyciski(*this, &TfGlowny::Panel2);
 
   PageControl1->SetActivePage(TabSheet2);
 
