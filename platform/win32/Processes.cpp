@@ -18,6 +18,18 @@ extern char** environ;
 
 namespace {
 
+// The texts as the array of pointers that execve takes, ending in a null pointer. The
+// texts must outlive it.
+std::vector<char*> NullTerminated(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 1);
+  for (std::string& text : texts) {
+    pointers.push_back(text.data());
+  }
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 // What the intermediate and the final child tell the parent through the pipe.
 struct ChildReport {
   int kind;
@@ -101,18 +113,8 @@ BOOL CreateProcessA(const char* applicationName, char* commandLine, SECURITY_ATT
   }
   std::vector<std::string> argumentCopies = arguments;
   argumentCopies.front() = program;
-  std::vector<char*> argv;
-  argv.reserve(argumentCopies.size() + 1);
-  for (auto& argument : argumentCopies) {
-    argv.push_back(argument.data());
-  }
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  envp.reserve(environmentEntries.size() + 1);
-  for (auto& entry : environmentEntries) {
-    envp.push_back(entry.data());
-  }
-  envp.push_back(nullptr);
+  std::vector<char*> argv = NullTerminated(argumentCopies);
+  std::vector<char*> envp = NullTerminated(environmentEntries);
 
   int reportPipe[2];
   if (pipe2(reportPipe, O_CLOEXEC) != 0) {
