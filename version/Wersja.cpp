@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <span>
 
 #include "Exceptions.h"
 #include "Modules.h"
@@ -16,7 +17,7 @@ namespace {
 constexpr std::size_t DlugoscNaglowka = 40;
 
 // Little-endian, whatever the machine's own order.
-std::uint32_t CzytajSlowo(const std::array<std::uint8_t, 52>& bajty, std::size_t offset) {
+std::uint32_t CzytajSlowo(std::span<const std::uint8_t> bajty, std::size_t offset) {
   return std::uint32_t{bajty[offset]} | std::uint32_t{bajty[offset + 1]} << 8 |
          std::uint32_t{bajty[offset + 2]} << 16 | std::uint32_t{bajty[offset + 3]} << 24;
 }

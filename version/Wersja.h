@@ -31,6 +31,10 @@ class TWersja : public TComponent {
   std::string FormatujWersje(std::uint32_t ms, std::uint32_t ls) const;
 
  private:
+  // The fixed file-information block: thirteen 32-bit words.
+  static constexpr std::size_t RozmiarInfoPliku = 13 * 4;
+  using TInfoPliku = std::array<std::uint8_t, RozmiarInfoPliku>;
+
   std::string FFormatWersji;
-  std::array<std::uint8_t, 52> FInfoPliku{};
+  TInfoPliku FInfoPliku{};
 };
