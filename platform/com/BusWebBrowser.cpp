@@ -150,7 +150,8 @@ void BusWebBrowser::ReadFrames(const std::vector<BusWebBrowser*>& windows,
   }
   constexpr const char* kFrameProperties[] = {"LocationURL", "Left", "Top", "Width", "Height"};
   QList<QDBusMessage> calls;
-  calls.reserve(static_cast<qsizetype>(windows.size() * std::size(kFrameProperties)));
+  calls.reserve(static_cast<qsizetype>(windows.size()) *
+                static_cast<qsizetype>(std::size(kFrameProperties)));
   int timeout = BusConnection::kCallTimeoutMilliseconds;
   for (BusWebBrowser* window : windows) {
     timeout = std::min(timeout, window->MillisecondsLeft());

@@ -101,7 +101,11 @@ std::optional<std::string> FollowLinks(std::string path, std::string& reason) {
       continue;
     }
     target.resize(static_cast<std::size_t>(length));
-    path = target.starts_with('/') ? target : FolderOf(path) + "/" + target;
+    if (target.starts_with('/')) {
+      path = std::move(target);
+    } else {
+      path = FolderOf(path).append("/").append(target);
+    }
   }
   reason = Reason(ELOOP);
   return std::nullopt;
