@@ -151,13 +151,6 @@ TEST_F(ChromiumBridgeTest, ListsWindowsInTheOrderTheyOpenedWithAddressesAndBound
 
 TEST_F(ChromiumBridgeTest, BoundsAreWrittenAndReadBack) {
   StartBridge(Page("pierwsza"));
-  const auto window = Window(*windows_, 0);
-  ASSERT_NE(window, nullptr);
-
-  struct Placement {
-    const char* name;
-    int left, top, width, height;
-  };
   const Placement placements[] = {
       {"on the screen", 120, 80, 800, 600},
       {"left of and above the screen", -300, -200, 700, 500},
@@ -165,16 +158,8 @@ TEST_F(ChromiumBridgeTest, BoundsAreWrittenAndReadBack) {
       // none of them is stale.
       {"back to where it was", 30, 40, 640, 480},
   };
-  for (const auto& placement : placements) {
-    SCOPED_TRACE(placement.name);
-    window->SetLeft(placement.left);
-    window->SetTop(placement.top);
-    window->SetWidth(placement.width);
-    window->SetHeight(placement.height);
-    EXPECT_EQ(window->Left(), placement.left);
-    EXPECT_EQ(window->Top(), placement.top);
-    EXPECT_EQ(window->Width(), placement.width);
-    EXPECT_EQ(window->Height(), placement.height);
+  for (const Placement& placement : placements) {
+    ExpectPlacedAsWritten(*windows_, 0, placement);
   }
 }
 

@@ -38,3 +38,17 @@ std::string MessageOf(const std::function<void()>& call) {
   }
   return "(no error)";
 }
+
+void ExpectPlacedAsWritten(IShellWindows& windows, int index, const Placement& placement) {
+  SCOPED_TRACE(placement.name);
+  const auto window = Window(windows, index);
+  ASSERT_NE(window, nullptr);
+  window->SetLeft(placement.left);
+  window->SetTop(placement.top);
+  window->SetWidth(placement.width);
+  window->SetHeight(placement.height);
+  EXPECT_EQ(window->Left(), placement.left);
+  EXPECT_EQ(window->Top(), placement.top);
+  EXPECT_EQ(window->Width(), placement.width);
+  EXPECT_EQ(window->Height(), placement.height);
+}

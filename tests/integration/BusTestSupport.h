@@ -44,6 +44,19 @@ InterfacePtr<IWebBrowser2> Window(IShellWindows& windows, int index);
 // The message of the EOleSysError the call raises, or "(no error)".
 std::string MessageOf(const std::function<void()>& call);
 
+// A rectangle to put a window at.
+struct Placement {
+  const char* name;
+  int left;
+  int top;
+  int width;
+  int height;
+};
+
+// Writes the four edges to the collection's entry, then reads them back, each expected
+// to be as written. A fresh proxy per placement, as each step of an action takes.
+void ExpectPlacedAsWritten(IShellWindows& windows, int index, const Placement& placement);
+
 // A window handle as the number it travels as.
 inline std::uintptr_t HandleValue(::HWND handle) {
   return reinterpret_cast<std::uintptr_t>(handle);

@@ -99,27 +99,12 @@ TEST_F(BrowserBusTest, BlankBrowserReadsAboutBlankAndFollowsNavigate2) {
 
 TEST_F(BrowserBusTest, FramePropertiesMoveAndSizeTheWindow) {
   Start();
-  const auto window = Window(*windows_, 0);
-  ASSERT_NE(window, nullptr);
-
-  struct Placement {
-    const char* name;
-    int left, top, width, height;
-  };
   const Placement placements[] = {
       {"on the primary screen", 120, 80, 640, 480},
       {"left of and above the primary screen", -300, -200, 700, 500},
   };
-  for (const auto& placement : placements) {
-    SCOPED_TRACE(placement.name);
-    window->SetLeft(placement.left);
-    window->SetTop(placement.top);
-    window->SetWidth(placement.width);
-    window->SetHeight(placement.height);
-    EXPECT_EQ(window->Left(), placement.left);
-    EXPECT_EQ(window->Top(), placement.top);
-    EXPECT_EQ(window->Width(), placement.width);
-    EXPECT_EQ(window->Height(), placement.height);
+  for (const Placement& placement : placements) {
+    ExpectPlacedAsWritten(*windows_, 0, placement);
   }
 }
 
