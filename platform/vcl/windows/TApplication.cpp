@@ -71,10 +71,6 @@ void TApplication::DispatchEvent(const std::function<void()>& handler) {
   }
 }
 
-void TApplication::ShowException(const std::exception& error) {
-  MessageBox(error.what(), title_, MB_OK | MB_ICONERROR);
-}
-
 int TApplication::MessageBox(const std::string& text, const std::string& caption, int flags) {
   if (messageBoxSeam_) {
     return messageBoxSeam_(MessageBoxCall{text, caption, flags});
@@ -89,23 +85,4 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
   const CursorOverride waitingForTheUser(IDC_ARROW);
   // The system's text is UTF-8, the ANSI code page the manifest sets.
   return ::MessageBoxA(owner, text.c_str(), caption.c_str(), static_cast<UINT>(flags));
-}
-
-void TApplication::FormCreated(TForm& form) {
-  if (mainForm_ == nullptr) {
-    mainForm_ = &form;
-  }
-  form.DoCreate();
-}
-
-void TApplication::FormDestroyed(TForm& form) {
-  if (mainForm_ == &form) {
-    mainForm_ = nullptr;
-  }
-}
-
-void TApplication::DestroyForms() {
-  while (ComponentCount() > 0) {
-    delete Component(ComponentCount() - 1);
-  }
 }
