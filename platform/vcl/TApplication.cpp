@@ -1,4 +1,4 @@
-// The application's parts that need no toolkit; TApplicationQt.cpp and
+// The application's parts that need no toolkit; qt/TApplication.cpp and
 // windows/TApplication.cpp give the rest.
 #include "TApplication.h"
 

@@ -1,6 +1,6 @@
 #include "TControl.h"
 
-// What a control does whatever the toolkit; TControlQt.cpp and windows/TControl.cpp
+// What a control does whatever the toolkit; qt/TControl.cpp and windows/TControl.cpp
 // hold its widget.
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "Errors.h"
 
 #include "Exceptions.h"
-#include "PosixErrorText.h"
 #include "SysUtils.h"
+#include "posix/PosixErrorText.h"
 
 namespace {
 thread_local DWORD lastError = 0;

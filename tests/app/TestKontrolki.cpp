@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "ControlWidget.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "TApplication.h"
@@ -23,6 +22,7 @@
 #include "TForm.h"
 #include "TListView.h"
 #include "Uzytkownik.h"
+#include "qt/ControlWidget.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "ControlWidget.h"
 #include "Dialogs.h"
-#include "QtText.h"
+#include "qt/ControlWidget.h"
+#include "qt/QtText.h"
 
 namespace Uzytkownik {
 

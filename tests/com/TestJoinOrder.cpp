@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "JoinOrder.h"
+#include "bus/JoinOrder.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-#include "ControlWidget.h"
 #include "TControl.h"
+
+#include "ControlWidget.h"
 #include "TWinControl.h"
 
 // A control's Qt widget: its making and its geometry.

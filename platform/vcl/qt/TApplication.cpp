@@ -1,3 +1,5 @@
+#include "TApplication.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QGridLayout>
@@ -10,7 +12,6 @@
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "QtText.h"
-#include "TApplication.h"
 
 // The toolkit's application object, when this one started it.
 struct TApplication::Toolkit {

@@ -1,7 +1,8 @@
+#include "TWinControl.h"
+
 #include <QEvent>
 
 #include "ControlWidget.h"
-#include "TWinControl.h"
 
 // A container's Qt widget: its child widgets, its contents and its resizes.
 

@@ -1,3 +1,5 @@
+#include "FileAccess.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,7 +15,6 @@
 #include <string_view>
 
 #include "Exceptions.h"
-#include "FileAccess.h"
 #include "PosixErrorText.h"
 #include "SysUtils.h"
 

@@ -1,3 +1,5 @@
+#include "FileAccess.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -5,7 +7,6 @@
 #include <string_view>
 
 #include "Exceptions.h"
-#include "FileAccess.h"
 #include "SysUtils.h"
 #include "WindowsApi.h"
 
