@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr int setCounts[] = {1000, 10000, 100000};
-constexpr int windowsPerSet = 5;
+constexpr int kSetCounts[] = {1000, 10000, 100000};
+constexpr int kWindowsPerSet = 5;
 
 std::string folder;
 
@@ -40,8 +40,8 @@ std::vector<TOkienko> Windows(int set, std::mt19937& random) {
   std::uniform_int_distribution<int> width(200, 1936);
   std::uniform_int_distribution<int> height(150, 1056);
   std::vector<TOkienko> windows;
-  for (int window = 0; window < windowsPerSet; ++window) {
-    windows.push_back({"http://example.com/page/" + std::to_string(set * windowsPerSet + window),
+  for (int window = 0; window < kWindowsPerSet; ++window) {
+    windows.push_back({"http://example.com/page/" + std::to_string(set * kWindowsPerSet + window),
                        std::to_string(left(random)), std::to_string(top(random)),
                        std::to_string(width(random)), std::to_string(height(random))});
   }
@@ -52,7 +52,7 @@ void Generate(int sets) {
   std::mt19937 random(12345);
   std::ofstream file(SetsFile(sets), std::ios::binary);
   for (int set = 0; set < sets; ++set) {
-    file << "Zestaw " << set << "\r\n" << windowsPerSet << "\r\n";
+    file << "Zestaw " << set << "\r\n" << kWindowsPerSet << "\r\n";
     for (const TOkienko& window : Windows(set, random)) {
       file << window.Adres << "\r\n"
            << window.X << "\r\n"
@@ -131,7 +131,7 @@ void BM_Write(benchmark::State& state) {
 }
 
 void SetsArguments(benchmark::internal::Benchmark* benchmark) {
-  for (const int sets : setCounts) {
+  for (const int sets : kSetCounts) {
     benchmark->Arg(sets);
   }
   benchmark->Unit(benchmark::kMillisecond);
@@ -159,7 +159,7 @@ long StatusKilobytes(const std::string& field) {
 // where it stands (writing 5 to clear_refs resets the peak), and prints the peak and
 // what stays resident once loaded, against the file's size.
 void ReportPeakMemory() {
-  const std::string path = SetsFile(setCounts[std::size(setCounts) - 1]);
+  const std::string path = SetsFile(kSetCounts[std::size(kSetCounts) - 1]);
   std::fflush(stdout);
   const pid_t child = fork();
   if (child == 0) {
@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   folder = pattern;
-  for (const int sets : setCounts) {
+  for (const int sets : kSetCounts) {
     Generate(sets);
   }
   ReportPeakMemory();

@@ -38,7 +38,7 @@ InterfacePtr<IShellWindows> PobierzListeOkien(InterfacePtr<IShellWindows>& lista
     listaOkien = CoShellWindows::Create();
   }
   if (listaOkien == nullptr) {
-    throw Exception(Teksty::nieMoznaPobracListyOkien);
+    throw Exception(Teksty::kNieMoznaPobracListyOkien);
   }
   return listaOkien;
 }
@@ -91,7 +91,7 @@ void OtworzOkienka(int ile) {
   startInfo.dwFlags = STARTF_USESHOWWINDOW;
   startInfo.wShowWindow = SW_SHOWNOACTIVATE;
   for (int i = 0; i < ile; ++i) {
-    std::string polecenie = Teksty::polecenieNowegoOkna;
+    std::string polecenie = Teksty::kPolecenieNowegoOkna;
     PROCESS_INFORMATION proces{};
     if (!CreateProcessA(nullptr, polecenie.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startInfo, &proces)) {
@@ -117,7 +117,7 @@ void UstawOkienka(IShellWindows& okna, const std::vector<TOkienko>& wiersze) {
       pusty = okno != nullptr && JestPuste(*okno);
     }
     if (!pusty) {
-      throw Exception(Teksty::zaMaloOtwartychOkien);
+      throw Exception(Teksty::kZaMaloOtwartychOkien);
     }
     okno->Navigate2(AnsiToWide(wiersz.Adres));
     okno->SetLeft(StrToInt(wiersz.X));

@@ -14,7 +14,7 @@ namespace {
 
 // The VS_VERSIONINFO header that precedes the fixed file information in every version
 // resource: three words, the key VS_VERSION_INFO with its zero, padding to 32 bits.
-constexpr std::size_t DlugoscNaglowka = 40;
+constexpr std::size_t kDlugoscNaglowka = 40;
 
 // Little-endian, whatever the machine's own order.
 std::uint32_t CzytajSlowo(std::span<const std::uint8_t> bajty, std::size_t offset) {
@@ -24,7 +24,7 @@ std::uint32_t CzytajSlowo(std::span<const std::uint8_t> bajty, std::size_t offse
 
 }  // namespace
 
-TWersja::TWersja(TComponent* owner) : TComponent(owner), FFormatWersji(SFormatWersji) {
+TWersja::TWersja(TComponent* owner) : TComponent(owner), FFormatWersji(kFormatWersji) {
   WczytajInfo();
 }
 
@@ -37,11 +37,11 @@ void TWersja::WczytajInfo() {
   }
   const HGLOBAL wczytany = LoadResource(modul, zasob);
   // A resource too short to hold the fixed block counts as none: its end is not read past.
-  if (wczytany == nullptr || SizeofResource(modul, zasob) < DlugoscNaglowka + FInfoPliku.size()) {
+  if (wczytany == nullptr || SizeofResource(modul, zasob) < kDlugoscNaglowka + FInfoPliku.size()) {
     return;
   }
   const auto* bajty = static_cast<const std::uint8_t*>(LockResource(wczytany));
-  std::copy_n(bajty + DlugoscNaglowka, FInfoPliku.size(), FInfoPliku.begin());
+  std::copy_n(bajty + kDlugoscNaglowka, FInfoPliku.size(), FInfoPliku.begin());
 }
 
 std::string TWersja::PodajWersje(int offset) const {

@@ -32,8 +32,8 @@ class TWersja : public TComponent {
 
  private:
   // The fixed file-information block: thirteen 32-bit words.
-  static constexpr std::size_t RozmiarInfoPliku = 13 * 4;
-  using TInfoPliku = std::array<std::uint8_t, RozmiarInfoPliku>;
+  static constexpr std::size_t kRozmiarInfoPliku = 13 * 4;
+  using TInfoPliku = std::array<std::uint8_t, kRozmiarInfoPliku>;
 
   std::string FFormatWersji;
   TInfoPliku FInfoPliku{};

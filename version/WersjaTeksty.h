@@ -5,4 +5,4 @@
 // Translatable texts of the version stamp.
 
 // The default format of a version: four numbers a.b.c.d.
-inline constexpr std::string_view SFormatWersji = "%d.%d.%d.%d";
+inline constexpr std::string_view kFormatWersji = "%d.%d.%d.%d";

@@ -17,7 +17,7 @@ namespace {
 // A program started with SW_SHOWNOACTIVATE opens its window without taking the focus,
 // as the one who started it asked.
 bool StartedWithoutActivating() {
-  return qEnvironmentVariableIntValue(startupShowWindowVariable) == SW_SHOWNOACTIVATE;
+  return qEnvironmentVariableIntValue(kStartupShowWindowVariable) == SW_SHOWNOACTIVATE;
 }
 
 QString AddressToOpen() {

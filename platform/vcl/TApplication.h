@@ -41,7 +41,6 @@ class TApplication : public TComponent {
   void Initialize();
 
   // Labels the program to the user and captions the error boxes.
-  const std::string& Title() const { return title_; }
   void SetTitle(std::string title) { title_ = std::move(title); }
 
   // Builds a form owned by the application, stores it in the reference, then runs its

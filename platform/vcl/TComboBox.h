@@ -16,7 +16,6 @@ class TComboBox : public TWinControl {
  public:
   explicit TComboBox(TComponent* owner);
 
-  TComboBoxStyle Style() const { return style_; }
   void SetStyle(TComboBoxStyle style);
 
   TComboBoxStrings& Items() { return items_; }

@@ -23,10 +23,8 @@ class TForm : public TWinControl {
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption);
 
-  TPosition Position() const { return position_; }
   void SetPosition(TPosition position) { position_ = position; }
 
-  TFormStyle FormStyle() const { return formStyle_; }
   void SetFormStyle(TFormStyle formStyle);
 
   // Sets the typeface of the form and of every control in it. A typeface that is not
@@ -63,7 +61,6 @@ class TForm : public TWinControl {
 
   std::string caption_;
   TPosition position_ = poDesigned;
-  TFormStyle formStyle_ = fsNormal;
   bool destroyed_ = false;
   // The frame's widths (left, top, right, bottom) the window's size last allowed for.
   TRect frame_;

@@ -16,15 +16,12 @@ class TListView : public TWinControl {
   const TListItems& Items() const { return items_; }
 
   // Whether a click selects the whole row, or only the caption.
-  bool RowSelect() const { return rowSelect_; }
   void SetRowSelect(bool rowSelect);
 
   // Whether the user may not edit the captions (a slow second click edits one).
-  bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool readOnly);
 
   // Whether the column headers react to clicks.
-  bool ColumnClick() const { return columnClick_; }
   void SetColumnClick(bool columnClick);
 
   // The room for rows grows this many rows at a time.
@@ -47,7 +44,5 @@ class TListView : public TWinControl {
 
   TListColumns columns_;
   TListItems items_;
-  bool rowSelect_ = false;
   bool readOnly_ = false;
-  bool columnClick_ = true;
 };

@@ -10,9 +10,5 @@ class TPanel : public TWinControl {
  public:
   explicit TPanel(TComponent* owner);
 
-  TBevelCut BevelOuter() const { return bevelOuter_; }
   void SetBevelOuter(TBevelCut bevelOuter);
-
- private:
-  TBevelCut bevelOuter_ = bvRaised;
 };

@@ -16,13 +16,13 @@
 
 namespace {
 
-constexpr char lineEnd[] = {'\r', '\n'};
+constexpr char kLineEnd[] = {'\r', '\n'};
 
 // Zero bytes kept readable after a file's text while it is scanned, so that the scan may
 // read sixteen bytes at a time up to the text's very end.
-constexpr std::size_t scanPadding = 16;
+constexpr std::size_t kScanPadding = 16;
 
-constexpr std::size_t maximumLines = static_cast<std::size_t>(std::numeric_limits<int>::max());
+constexpr std::size_t kMaximumLines = static_cast<std::size_t>(std::numeric_limits<int>::max());
 
 // A little room to grow, so that the first lines added after a load do not copy the
 // whole buffer. Memory that is reserved but never touched costs no physical pages.
@@ -32,7 +32,7 @@ std::size_t WithRoomToGrow(std::size_t size) {
 
 [[noreturn]] void RaiseTooManyLines(const std::string& fileName) {
   throw EFOpenError("Nie można odczytać pliku " + Quoted(fileName) + ": ma więcej niż " +
-                    IntToStr(static_cast<std::int64_t>(maximumLines)) + " wierszy.");
+                    IntToStr(static_cast<std::int64_t>(kMaximumLines)) + " wierszy.");
 }
 
 #if defined(__SSE2__)
@@ -134,16 +134,16 @@ void ForEachLine(const char* text, std::size_t size, const OnLine& onLine) {
 TStringList::TStringList() : starts_(1, 0) {}
 
 void TStringList::Add(std::string_view text) {
-  if (static_cast<std::size_t>(Count()) == maximumLines) {
+  if (static_cast<std::size_t>(Count()) == kMaximumLines) {
     throw EStringListError("Lista nie pomieści więcej niż " + IntToStr(Count()) + " wierszy.");
   }
-  const std::size_t size = size_ + text.size() + lineEndSize;
+  const std::size_t size = size_ + text.size() + kLineEndSize;
   if (size > capacity_) {
     Reserve(std::max(size, capacity_ + capacity_ / 2));
   }
   starts_.push_back(size);
   std::copy(text.begin(), text.end(), text_.get() + size_);
-  std::copy(std::begin(lineEnd), std::end(lineEnd), text_.get() + size_ + text.size());
+  std::copy(std::begin(kLineEnd), std::end(kLineEnd), text_.get() + size_ + text.size());
   size_ = size;
 }
 
@@ -184,11 +184,11 @@ void TStringList::Clear() {
 }
 
 void TStringList::LoadFromFile(const std::string& fileName) {
-  FileAccess::FileBytes file = FileAccess::ReadWholeFile(fileName, scanPadding);
+  FileAccess::FileBytes file = FileAccess::ReadWholeFile(fileName, kScanPadding);
   std::vector<std::size_t> starts;
   std::optional<std::string> cutShort;
   if (const std::optional<std::size_t> crLfLines = CountCrLfLines(file.data.get(), file.size)) {
-    if (*crLfLines > maximumLines) {
+    if (*crLfLines > kMaximumLines) {
       RaiseTooManyLines(fileName);
     }
     starts.reserve(WithRoomToGrow(*crLfLines + 1));
@@ -204,9 +204,9 @@ void TStringList::LoadFromFile(const std::string& fileName) {
     std::size_t size = 0;
     ForEachLine(text, textSize, [&lines, &size](std::size_t, std::size_t length) {
       ++lines;
-      size += length + lineEndSize;
+      size += length + kLineEndSize;
     });
-    if (lines > maximumLines) {
+    if (lines > kMaximumLines) {
       RaiseTooManyLines(fileName);
     }
     if (const std::size_t lost = TextAfterNul(text, textSize, file.size); lost != 0) {
@@ -224,8 +224,8 @@ void TStringList::LoadFromFile(const std::string& fileName) {
     starts.push_back(0);
     ForEachLine(text, textSize, [&kept, &starts, text](std::size_t begin, std::size_t length) {
       char* end = std::copy(text + begin, text + begin + length, kept.data.get() + kept.size);
-      std::copy(std::begin(lineEnd), std::end(lineEnd), end);
-      kept.size += length + lineEndSize;
+      std::copy(std::begin(kLineEnd), std::end(kLineEnd), end);
+      kept.size += length + kLineEndSize;
       starts.push_back(kept.size);
     });
     file = std::move(kept);

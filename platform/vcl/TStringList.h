@@ -34,7 +34,7 @@ class TStringList {
     }
     const auto line = static_cast<std::size_t>(index);
     return std::string(text_.get() + starts_[line],
-                       starts_[line + 1] - starts_[line] - lineEndSize);
+                       starts_[line + 1] - starts_[line] - kLineEndSize);
   }
 
   // Appends a line. Its bytes are kept as given, even a line break or a NUL, though the
@@ -69,7 +69,7 @@ class TStringList {
   void SaveToFile(const std::string& fileName) const;
 
  private:
-  static constexpr std::size_t lineEndSize = 2;
+  static constexpr std::size_t kLineEndSize = 2;
 
   // Makes room for at least the given number of bytes in the buffer.
   void Reserve(std::size_t capacity);

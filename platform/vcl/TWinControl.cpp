@@ -15,14 +15,6 @@ TControl* TWinControl::Controls(int index) const {
   return controls_[static_cast<std::size_t>(index)];
 }
 
-int TWinControl::TabOrder() const {
-  if (Parent() == nullptr) {
-    return -1;
-  }
-  const auto& siblings = Parent()->tabList_;
-  return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
-}
-
 void TWinControl::SetTabOrder(int tabOrder) {
   if (Parent() == nullptr) {
     return;

@@ -17,10 +17,8 @@ class TWinControl : public TControl {
   // Raises EStringListError naming the index when there is no such control.
   TControl* Controls(int index) const;
 
-  // The control's place in its parent's tab order, from 0; -1 without a parent. Setting
-  // it moves the control there (clamped to the controls present) and the others after it
-  // one place on.
-  int TabOrder() const;
+  // Moves the control to this place in its parent's tab order, from 0 (clamped to the
+  // controls present), and the others after it one place on; nothing without a parent.
   void SetTabOrder(int tabOrder);
 
   // Whether the user reaches the control with the Tab key.

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr char32_t replacementCharacter = 0xFFFD;
+constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 bool IsHighSurrogate(char32_t unit) {
   return unit >= 0xD800 && unit <= 0xDBFF;
@@ -68,21 +68,21 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& position) {
     codePoint = lead & 0x07;
     smallest = 0x10000;
   } else {
-    return replacementCharacter;
+    return kReplacementCharacter;
   }
   if (text.size() - position < static_cast<std::size_t>(length)) {
-    return replacementCharacter;
+    return kReplacementCharacter;
   }
   for (int i = 0; i < length; ++i) {
     const auto next = static_cast<unsigned char>(text[position + static_cast<std::size_t>(i)]);
     if ((next & 0xC0) != 0x80) {
-      return replacementCharacter;
+      return kReplacementCharacter;
     }
     codePoint = (codePoint << 6) | (next & 0x3F);
   }
   if (codePoint < smallest || codePoint > 0x10FFFF || IsHighSurrogate(codePoint) ||
       IsLowSurrogate(codePoint)) {
-    return replacementCharacter;
+    return kReplacementCharacter;
   }
   position += static_cast<std::size_t>(length);
   return codePoint;
@@ -99,7 +99,7 @@ std::string WideToAnsi(std::u16string_view text) {
       unit = 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-      unit = replacementCharacter;
+      unit = kReplacementCharacter;
     }
     AppendUtf8(out, unit);
   }

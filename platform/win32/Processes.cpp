@@ -35,8 +35,8 @@ struct ChildReport {
   int kind;
   int value;
 };
-constexpr int reportProcessId = 0;
-constexpr int reportError = 1;
+constexpr int kReportProcessId = 0;
+constexpr int kReportError = 1;
 
 void WriteReport(int fd, int kind, int value) {
   const ChildReport report{kind, value};
@@ -60,13 +60,13 @@ void WriteReport(int fd, int kind, int value) {
       close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     }
     execve(program, argv, envp);
-    WriteReport(reportFd, reportError, errno);
+    WriteReport(reportFd, kReportError, errno);
     _exit(127);
   }
   if (child < 0) {
-    WriteReport(reportFd, reportError, errno);
+    WriteReport(reportFd, kReportError, errno);
   } else {
-    WriteReport(reportFd, reportProcessId, child);
+    WriteReport(reportFd, kReportProcessId, child);
   }
   _exit(0);
 }
@@ -101,14 +101,14 @@ BOOL CreateProcessA(const char* applicationName, char* commandLine, SECURITY_ATT
   // Everything the children need is prepared here: after fork they may not allocate.
   std::vector<std::string> environmentEntries;
   for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::strncmp(*entry, startupShowWindowVariable, std::strlen(startupShowWindowVariable)) !=
+    if (std::strncmp(*entry, kStartupShowWindowVariable, std::strlen(kStartupShowWindowVariable)) !=
             0 ||
-        (*entry)[std::strlen(startupShowWindowVariable)] != '=') {
+        (*entry)[std::strlen(kStartupShowWindowVariable)] != '=') {
       environmentEntries.emplace_back(*entry);
     }
   }
   if ((startupInfo->dwFlags & STARTF_USESHOWWINDOW) != 0) {
-    environmentEntries.push_back(std::string(startupShowWindowVariable) + "=" +
+    environmentEntries.push_back(std::string(kStartupShowWindowVariable) + "=" +
                                  std::to_string(startupInfo->wShowWindow));
   }
   std::vector<std::string> argumentCopies = arguments;
@@ -153,7 +153,7 @@ BOOL CreateProcessA(const char* applicationName, char* commandLine, SECURITY_ATT
       error = EIO;
       break;
     }
-    if (report.kind == reportProcessId) {
+    if (report.kind == kReportProcessId) {
       processId = report.value;
     } else {
       error = report.value;

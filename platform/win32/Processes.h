@@ -44,7 +44,7 @@ struct SECURITY_ATTRIBUTES;
 
 // The environment variable through which a child learns the show state it was started
 // with, as a Windows program reads it from its own start-up information.
-inline constexpr const char* startupShowWindowVariable = "WIN32_STARTUP_SHOW_WINDOW";
+inline constexpr const char* kStartupShowWindowVariable = "WIN32_STARTUP_SHOW_WINDOW";
 
 // Starts a program and returns without waiting for it. The command line is split as
 // Windows splits it (a quoted first token is the program, backslashes before a quote

@@ -24,7 +24,7 @@ inline const char* MAKEINTRESOURCEA(WORD id) {
 
 // A macro, as on Windows, because the conversion to a pointer is not a constant that an
 // inline variable could hold without initialising it at start-up.
-#define RT_VERSION MAKEINTRESOURCEA(ResourceTypeVersion)
+#define RT_VERSION MAKEINTRESOURCEA(kResourceTypeVersion)
 
 // The resource of the given type and name in the module (nullptr or this executable's
 // handle). Type and name are numbers made by MAKEINTRESOURCEA or texts of the form

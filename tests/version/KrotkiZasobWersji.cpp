@@ -18,6 +18,6 @@ constexpr std::array<std::uint8_t, dlugosc> Wypelnij() {
 
 constexpr std::array<std::uint8_t, dlugosc> bajty = Wypelnij();
 
-KAFRAN_RESOURCE const ResourceRecord krotkiZasob{ResourceTypeVersion, 1, dlugosc, bajty.data()};
+KAFRAN_RESOURCE const ResourceRecord krotkiZasob{kResourceTypeVersion, 1, dlugosc, bajty.data()};
 
 }  // namespace

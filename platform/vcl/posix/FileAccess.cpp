@@ -21,7 +21,7 @@
 namespace {
 
 // Linux gives up on a path after 40 links; so does this.
-constexpr int maximumLinks = 40;
+constexpr int kMaximumLinks = 40;
 
 std::string Reason(int error) {
   return PosixErrorText(error);
@@ -79,7 +79,7 @@ std::string FolderOf(const std::string& fileName) {
 // The file a path finally names: symbolic links followed, a dangling one included (its
 // target is where a new file goes). Returns the reason when the links cannot be followed.
 std::optional<std::string> FollowLinks(std::string path, std::string& reason) {
-  for (int link = 0; link <= maximumLinks; ++link) {
+  for (int link = 0; link <= kMaximumLinks; ++link) {
     struct stat status {};
     if (lstat(path.c_str(), &status) != 0) {
       if (errno == ENOENT) {
@@ -115,13 +115,14 @@ std::optional<std::string> FollowLinks(std::string path, std::string& reason) {
 // Temporary files are named "<file>.<hex>.tmp": whether an entry of the folder is one of
 // the given file's.
 bool IsTemporaryOf(std::string_view entry, std::string_view baseName) {
-  constexpr std::string_view suffix = ".tmp";
-  if (entry.size() <= baseName.size() + 1 + suffix.size() || !entry.starts_with(baseName) ||
-      entry[baseName.size()] != '.' || !entry.ends_with(suffix)) {
+  constexpr std::string_view kTemporarySuffix = ".tmp";
+  if (entry.size() <= baseName.size() + 1 + kTemporarySuffix.size() ||
+      !entry.starts_with(baseName) || entry[baseName.size()] != '.' ||
+      !entry.ends_with(kTemporarySuffix)) {
     return false;
   }
-  const std::string_view hex =
-      entry.substr(baseName.size() + 1, entry.size() - baseName.size() - 1 - suffix.size());
+  const std::string_view hex = entry.substr(
+      baseName.size() + 1, entry.size() - baseName.size() - 1 - kTemporarySuffix.size());
   return hex.size() <= 16 && std::all_of(hex.begin(), hex.end(), [](char c) {
            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
          });
@@ -171,9 +172,9 @@ bool KeepOwnerAndPermissions(int descriptor, const struct stat& old) {
 
 bool WriteAll(int descriptor, const char* data, std::size_t size) {
   // Linux writes at most about 2 GiB at once.
-  constexpr std::size_t largestWrite = std::size_t{1} << 30;
+  constexpr std::size_t kLargestWrite = std::size_t{1} << 30;
   while (size != 0) {
-    const ssize_t written = write(descriptor, data, std::min(size, largestWrite));
+    const ssize_t written = write(descriptor, data, std::min(size, kLargestWrite));
     if (written < 0 && errno == EINTR) {
       continue;
     }

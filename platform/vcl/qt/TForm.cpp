@@ -88,8 +88,7 @@ void TForm::SetCaption(std::string caption) {
 }
 
 void TForm::SetFormStyle(TFormStyle formStyle) {
-  formStyle_ = formStyle;
-  Widget().widget->setWindowFlag(Qt::WindowStaysOnTopHint, formStyle_ == fsStayOnTop);
+  Widget().widget->setWindowFlag(Qt::WindowStaysOnTopHint, formStyle == fsStayOnTop);
 }
 
 void TForm::SetFont(const TFont& font) {

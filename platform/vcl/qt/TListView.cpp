@@ -91,11 +91,10 @@ TListView::TListView(TComponent* owner)
 }
 
 void TListView::SetRowSelect(bool rowSelect) {
-  rowSelect_ = rowSelect;
   auto* tree = Widget().As<QTreeWidget>();
-  tree->setSelectionBehavior(rowSelect_ ? QAbstractItemView::SelectRows
-                                        : QAbstractItemView::SelectItems);
-  tree->setAllColumnsShowFocus(rowSelect_);
+  tree->setSelectionBehavior(rowSelect ? QAbstractItemView::SelectRows
+                                       : QAbstractItemView::SelectItems);
+  tree->setAllColumnsShowFocus(rowSelect);
 }
 
 void TListView::SetReadOnly(bool readOnly) {
@@ -113,8 +112,7 @@ void TListView::SetReadOnly(bool readOnly) {
 }
 
 void TListView::SetColumnClick(bool columnClick) {
-  columnClick_ = columnClick;
-  Widget().As<QTreeWidget>()->header()->setSectionsClickable(columnClick_);
+  Widget().As<QTreeWidget>()->header()->setSectionsClickable(columnClick);
 }
 
 void TListView::ColumnsChanged() {

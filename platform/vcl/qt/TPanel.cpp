@@ -10,9 +10,8 @@ TPanel::TPanel(TComponent* owner)
 }
 
 void TPanel::SetBevelOuter(TBevelCut bevelOuter) {
-  bevelOuter_ = bevelOuter;
   // The frame's width comes off the client area, as the bevel's does.
-  Widget().As<QFrame>()->setFrameStyle(bevelOuter_ == bvNone ? QFrame::NoFrame
-                                                             : QFrame::Panel | QFrame::Raised);
+  Widget().As<QFrame>()->setFrameStyle(bevelOuter == bvNone ? QFrame::NoFrame
+                                                            : QFrame::Panel | QFrame::Raised);
   Realign();
 }

@@ -52,9 +52,9 @@ std::string Reason(DWORD error) {
   }
 }
 
-const char* const readOnlyReason = "plik jest tylko do odczytu";
-const char* const folderReason = "w miejscu pliku jest folder";
-const char* const notRegularReason = "to nie jest zwykły plik";
+const char* const kReadOnlyReason = "plik jest tylko do odczytu";
+const char* const kFolderReason = "w miejscu pliku jest folder";
+const char* const kNotRegularReason = "to nie jest zwykły plik";
 
 [[noreturn]] void RaiseOpenError(const std::string& fileName, const std::string& reason) {
   throw EFOpenError("Nie można odczytać pliku " + Quoted(fileName) + ": " + reason + ".");
@@ -149,13 +149,14 @@ std::optional<std::wstring> FinalPath(const std::wstring& path, DWORD& error) {
 // Temporary files are named "<file>.<hex>.tmp": whether an entry of the folder is one of
 // the given file's.
 bool IsTemporaryOf(std::wstring_view entry, std::wstring_view baseName) {
-  constexpr std::wstring_view suffix = L".tmp";
-  if (entry.size() <= baseName.size() + 1 + suffix.size() || !entry.starts_with(baseName) ||
-      entry[baseName.size()] != L'.' || !entry.ends_with(suffix)) {
+  constexpr std::wstring_view kTemporarySuffix = L".tmp";
+  if (entry.size() <= baseName.size() + 1 + kTemporarySuffix.size() ||
+      !entry.starts_with(baseName) || entry[baseName.size()] != L'.' ||
+      !entry.ends_with(kTemporarySuffix)) {
     return false;
   }
-  const std::wstring_view hex =
-      entry.substr(baseName.size() + 1, entry.size() - baseName.size() - 1 - suffix.size());
+  const std::wstring_view hex = entry.substr(
+      baseName.size() + 1, entry.size() - baseName.size() - 1 - kTemporarySuffix.size());
   return hex.size() <= 16 && std::all_of(hex.begin(), hex.end(), [](wchar_t c) {
            return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f');
          });
@@ -182,10 +183,10 @@ HANDLE CreateBeside(const std::wstring& target, std::wstring& temporaryName) {
 }
 
 bool WriteAll(HANDLE file, const char* data, std::size_t size) {
-  constexpr std::size_t largestWrite = std::size_t{1} << 30;
+  constexpr std::size_t kLargestWrite = std::size_t{1} << 30;
   while (size != 0) {
     DWORD written = 0;
-    const auto chunk = static_cast<DWORD>(std::min(size, largestWrite));
+    const auto chunk = static_cast<DWORD>(std::min(size, kLargestWrite));
     if (!WriteFile(file, data, chunk, &written, nullptr)) {
       return false;
     }
@@ -207,7 +208,7 @@ FileBytes ReadWholeFile(const std::string& fileName, std::size_t padding) {
   const std::wstring path = Wide(fileName);
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    RaiseOpenError(fileName, folderReason);
+    RaiseOpenError(fileName, kFolderReason);
   }
   Handle file(CreateFileW(path.c_str(), GENERIC_READ,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -217,7 +218,7 @@ FileBytes ReadWholeFile(const std::string& fileName, std::size_t padding) {
   }
   // A device (NUL, CON, COM1, a pipe) would never end or would block.
   if (GetFileType(file.Get()) != FILE_TYPE_DISK) {
-    RaiseOpenError(fileName, notRegularReason);
+    RaiseOpenError(fileName, kNotRegularReason);
   }
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.Get(), &size)) {
@@ -263,10 +264,10 @@ void ReplaceFile(const std::string& fileName, const char* data, std::size_t size
     RaiseCreateError(fileName, Reason(GetLastError()));
   }
   if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    RaiseCreateError(fileName, folderReason);
+    RaiseCreateError(fileName, kFolderReason);
   }
   if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    RaiseCreateError(fileName, readOnlyReason);
+    RaiseCreateError(fileName, kReadOnlyReason);
   }
   if (exists) {
     // The rename would replace a file that this process may not write (its access list
@@ -278,7 +279,7 @@ void ReplaceFile(const std::string& fileName, const char* data, std::size_t size
       RaiseCreateError(fileName, Reason(GetLastError()));
     }
     if (GetFileType(old.Get()) != FILE_TYPE_DISK) {
-      RaiseCreateError(fileName, notRegularReason);
+      RaiseCreateError(fileName, kNotRegularReason);
     }
   }
   RemoveStaleTemporaryFiles(fileName);

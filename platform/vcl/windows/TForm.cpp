@@ -66,8 +66,7 @@ void TForm::SetCaption(std::string caption) {
 }
 
 void TForm::SetFormStyle(TFormStyle formStyle) {
-  formStyle_ = formStyle;
-  SetWindowPos(Widget().handle, formStyle_ == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0,
+  SetWindowPos(Widget().handle, formStyle == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0,
                0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 

@@ -78,9 +78,8 @@ TListView::TListView(TComponent* owner)
 }
 
 void TListView::SetRowSelect(bool rowSelect) {
-  rowSelect_ = rowSelect;
   SendMessageW(Widget().handle, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT,
-               rowSelect_ ? LVS_EX_FULLROWSELECT : 0);
+               rowSelect ? LVS_EX_FULLROWSELECT : 0);
 }
 
 void TListView::SetReadOnly(bool readOnly) {
@@ -89,8 +88,7 @@ void TListView::SetReadOnly(bool readOnly) {
 }
 
 void TListView::SetColumnClick(bool columnClick) {
-  columnClick_ = columnClick;
-  SetStyleBit(Widget().handle, LVS_NOSORTHEADER, !columnClick_);
+  SetStyleBit(Widget().handle, LVS_NOSORTHEADER, !columnClick);
 }
 
 void TListView::ColumnsChanged() {

@@ -9,8 +9,7 @@ TPanel::TPanel(TComponent* owner)
 }
 
 void TPanel::SetBevelOuter(TBevelCut bevelOuter) {
-  bevelOuter_ = bevelOuter;
-  if (bevelOuter_ == bvNone) {
+  if (bevelOuter == bvNone) {
     Widget().paint = nullptr;
     Widget().clientArea = nullptr;
   } else {

@@ -16,7 +16,7 @@ struct alignas(16) ResourceRecord {
 };
 
 // The resource types this program stores.
-inline constexpr WORD ResourceTypeVersion = 16;
+inline constexpr WORD kResourceTypeVersion = 16;
 
 // Declares a record as a resource of the executable:
 //   KAFRAN_RESOURCE const ResourceRecord record{type, id, size, bytes};

@@ -29,12 +29,12 @@ struct VersionBlockSource {
 };
 
 // The string table is in Polish, the program's language, and in UTF-16 (code page 1200).
-inline constexpr WORD VersionBlockLanguage = 0x0415;
-inline constexpr WORD VersionBlockCodePage = 1200;
+inline constexpr WORD kVersionBlockLanguage = 0x0415;
+inline constexpr WORD kVersionBlockCodePage = 1200;
 
 // Where the fixed file information starts in the block, and its size.
-inline constexpr std::size_t VersionBlockFixedInfoOffset = 40;
-inline constexpr std::size_t VersionBlockFixedInfoSize = 52;
+inline constexpr std::size_t kVersionBlockFixedInfoOffset = 40;
+inline constexpr std::size_t kVersionBlockFixedInfoSize = 52;
 
 namespace version_block_detail {
 
@@ -157,11 +157,11 @@ constexpr VersionText FormatVersion(const VersionNumber& version) {
 
 // The string table's key: language and code page as eight upper-case hexadecimal digits.
 constexpr std::array<char16_t, 8> TableKey() {
-  constexpr std::u16string_view hexDigits = u"0123456789ABCDEF";
-  const DWORD value = (DWORD{VersionBlockLanguage} << 16) | VersionBlockCodePage;
+  constexpr std::u16string_view kHexDigits = u"0123456789ABCDEF";
+  const DWORD value = (DWORD{kVersionBlockLanguage} << 16) | kVersionBlockCodePage;
   std::array<char16_t, 8> key{};
   for (std::size_t digit = 0; digit < key.size(); ++digit) {
-    key.at(digit) = hexDigits[(value >> (28 - 4 * digit)) & 0xF];
+    key.at(digit) = kHexDigits[(value >> (28 - 4 * digit)) & 0xF];
   }
   return key;
 }
@@ -176,7 +176,7 @@ constexpr DWORD LeastSignificant(const VersionNumber& version) {
 
 template <typename Sink>
 constexpr void WriteVersionBlock(Sink& sink, const VersionBlockSource& source) {
-  const std::size_t root = BeginNode(sink, VersionBlockFixedInfoSize, 0, u"VS_VERSION_INFO");
+  const std::size_t root = BeginNode(sink, kVersionBlockFixedInfoSize, 0, u"VS_VERSION_INFO");
   PutDword(sink, 0xFEEF04BD);  // signature
   PutDword(sink, 0x00010000);  // structure version 1.0
   PutDword(sink, MostSignificant(source.fileVersion));
@@ -202,8 +202,8 @@ constexpr void WriteVersionBlock(Sink& sink, const VersionBlockSource& source) {
 
   const std::size_t varFileInfo = BeginNode(sink, 0, 1, u"VarFileInfo");
   const std::size_t translation = BeginNode(sink, 4, 0, u"Translation");
-  PutWord(sink, VersionBlockLanguage);
-  PutWord(sink, VersionBlockCodePage);
+  PutWord(sink, kVersionBlockLanguage);
+  PutWord(sink, kVersionBlockCodePage);
   EndNode(sink, translation);
   EndNode(sink, varFileInfo);
 
