@@ -14,4 +14,8 @@ class CoShellWindows {
   // real collection. An empty function restores the real one.
   using Creator = std::function<InterfacePtr<IShellWindows>()>;
   static void SetCreator(Creator creator);
+
+ private:
+  // The platform's own collection: bus/ and windows/ each give one.
+  static InterfacePtr<IShellWindows> CreateReal();
 };

@@ -2,22 +2,6 @@
 
 #include "ShellWindowsInstance.h"
 
-namespace {
-
-CoShellWindows::Creator& CurrentCreator() {
-  static CoShellWindows::Creator creator;
-  return creator;
-}
-
-}  // namespace
-
-InterfacePtr<IShellWindows> CoShellWindows::Create() {
-  if (CurrentCreator()) {
-    return CurrentCreator()();
-  }
+InterfacePtr<IShellWindows> CoShellWindows::CreateReal() {
   return CreateShellWindowsInstance();
-}
-
-void CoShellWindows::SetCreator(Creator creator) {
-  CurrentCreator() = std::move(creator);
 }

@@ -4,7 +4,6 @@
 
 #include "ControlWidget.h"
 #include "QtText.h"
-#include "TApplication.h"
 
 TButton::TButton(TComponent* owner)
     : TWinControl(owner, std::make_unique<ControlWidget>(new QPushButton)) {
@@ -16,8 +15,4 @@ TButton::TButton(TComponent* owner)
 void TButton::SetCaption(std::string caption) {
   caption_ = std::move(caption);
   Widget().As<QPushButton>()->setText(ToQString(caption_));
-}
-
-void TButton::Click() {
-  Application->DispatchEvent(OnClick);
 }

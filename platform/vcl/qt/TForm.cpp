@@ -145,17 +145,6 @@ TWinControl* TForm::ActiveControl() const {
   return active;
 }
 
-void TForm::DoCreate() {
-  Application->DispatchEvent(OnCreate);
-}
-
-void TForm::DoDestroy() {
-  if (!destroyed_) {
-    destroyed_ = true;
-    Application->DispatchEvent(OnDestroy);
-  }
-}
-
 TRect TForm::ReadBounds() const {
   const QRect client = Widget().widget->geometry();
   return {client.x() - frame_.Left, client.y() - frame_.Top,

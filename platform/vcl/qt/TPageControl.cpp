@@ -23,11 +23,6 @@ TTabSheet* TPageControl::Pages(int index) const {
   RaiseIndexError("strony", index);
 }
 
-TTabSheet* TPageControl::ActivePage() const {
-  const int index = ActivePageIndex();
-  return index < 0 ? nullptr : Pages(index);
-}
-
 void TPageControl::SetActivePage(TTabSheet* page) {
   if (page != nullptr && page->Parent() == this) {
     Widget().As<QTabWidget>()->setCurrentWidget(page->Widget().widget);
@@ -53,14 +48,4 @@ void TPageControl::RemoveWidget(TControl& control) {
     tabs->removeTab(index);
   }
   TWinControl::RemoveWidget(control);
-}
-
-void TPageControl::PageResized(TTabSheet& page) {
-  const TRect bounds = page.BoundsRect();
-  for (int i = 0; i < ControlCount(); ++i) {
-    TControl* other = Controls(i);
-    if (other != &page && !(other->BoundsRect() == bounds)) {
-      other->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
-    }
-  }
 }

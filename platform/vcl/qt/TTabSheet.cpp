@@ -9,21 +9,10 @@
 TTabSheet::TTabSheet(TComponent* owner)
     : TWinControl(owner, std::make_unique<ControlWidget>(new QWidget)) {}
 
-TPageControl* TTabSheet::PageControl() const {
-  return dynamic_cast<TPageControl*>(Parent());
-}
-
 void TTabSheet::SetCaption(std::string caption) {
   caption_ = std::move(caption);
   if (TPageControl* pageControl = PageControl()) {
     auto* tabs = pageControl->Widget().As<QTabWidget>();
     tabs->setTabText(tabs->indexOf(Widget().widget), ToQString(caption_));
-  }
-}
-
-void TTabSheet::WidgetResized() {
-  Realign();
-  if (TPageControl* pageControl = PageControl()) {
-    pageControl->PageResized(*this);
   }
 }

@@ -1,6 +1,5 @@
 #include "TButton.h"
 
-#include "TApplication.h"
 #include "windows/ControlWidget.h"
 #include "windows/WideText.h"
 
@@ -17,8 +16,4 @@ TButton::TButton(TComponent* owner)
 void TButton::SetCaption(std::string caption) {
   caption_ = std::move(caption);
   SetWindowTextW(Widget().handle, ToWide(caption_).c_str());
-}
-
-void TButton::Click() {
-  Application->DispatchEvent(OnClick);
 }

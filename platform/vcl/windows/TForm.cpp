@@ -124,17 +124,6 @@ TWinControl* TForm::ActiveControl() const {
   return active;
 }
 
-void TForm::DoCreate() {
-  Application->DispatchEvent(OnCreate);
-}
-
-void TForm::DoDestroy() {
-  if (!destroyed_) {
-    destroyed_ = true;
-    Application->DispatchEvent(OnDestroy);
-  }
-}
-
 // A top-level window's own rectangle is its outer one, frame included, on the screen.
 TRect TForm::ReadBounds() const {
   RECT bounds{};

@@ -77,11 +77,6 @@ TTabSheet* TPageControl::Pages(int index) const {
   return page;
 }
 
-TTabSheet* TPageControl::ActivePage() const {
-  const int index = ActivePageIndex();
-  return index < 0 ? nullptr : Pages(index);
-}
-
 void TPageControl::SetActivePage(TTabSheet* page) {
   if (page != nullptr && page->Parent() == this) {
     TabCtrl_SetCurSel(Widget().handle, IndexOf(Widget().handle, *page));
@@ -125,14 +120,4 @@ void TPageControl::RemoveWidget(TControl& control) {
   }
   TWinControl::RemoveWidget(control);
   LayOutPages(Widget().handle);
-}
-
-void TPageControl::PageResized(TTabSheet& page) {
-  const TRect bounds = page.BoundsRect();
-  for (int i = 0; i < ControlCount(); ++i) {
-    TControl* other = Controls(i);
-    if (other != &page && !(other->BoundsRect() == bounds)) {
-      other->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
-    }
-  }
 }

@@ -10,10 +10,6 @@ TTabSheet::TTabSheet(TComponent* owner)
           owner, std::make_unique<ControlWidget>(ControlWidget::kContainerClass, WS_CLIPCHILDREN)) {
 }
 
-TPageControl* TTabSheet::PageControl() const {
-  return dynamic_cast<TPageControl*>(Parent());
-}
-
 void TTabSheet::SetCaption(std::string caption) {
   caption_ = std::move(caption);
   TPageControl* pageControl = PageControl();
@@ -32,12 +28,5 @@ void TTabSheet::SetCaption(std::string caption) {
       item.pszText = text.data();
       SendMessageW(tabs, TCM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     }
-  }
-}
-
-void TTabSheet::WidgetResized() {
-  Realign();
-  if (TPageControl* pageControl = PageControl()) {
-    pageControl->PageResized(*this);
   }
 }
