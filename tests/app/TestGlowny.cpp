@@ -31,7 +31,8 @@ std::string Linie(const std::vector<std::string>& linie) {
   return tekst;
 }
 
-// The message of the string list's index error that the operation meets on these lines.
+// The message of the string list's index error that the operation meets on these lines;
+// anything else gives a text no window shows, so the comparison fails and says why.
 std::string BladIndeksu(const std::vector<std::string>& tresc,
                         const std::function<void(const TStringList&)>& operacja) {
   TStringList linie;
@@ -39,8 +40,9 @@ std::string BladIndeksu(const std::vector<std::string>& tresc,
     linie.Add(linia);
   }
   const CapturedError blad = CaptureError([&] { operacja(linie); });
-  EXPECT_EQ(blad.className, "EStringListError") << blad.message;
-  return blad.message;
+  return blad.className == "EStringListError"
+             ? blad.message
+             : "no index error, but " + ::testing::PrintToString(blad);
 }
 
 std::string BladListyNazw(const std::vector<std::string>& tresc) {
