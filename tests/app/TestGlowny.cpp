@@ -2,16 +2,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "CapturedError.h"
 #include "Dialogs.h"
-#include "Exceptions.h"
+#include "FileBytes.h"
 #include "Glowny.h"
 #include "Konfiguracja.h"
 #include "ListaOkienek.h"
@@ -31,19 +31,18 @@ std::string Linie(const std::vector<std::string>& linie) {
   return tekst;
 }
 
-// The message of the string list's index error that the operation meets on these lines.
-template <class Operacja>
-std::string BladIndeksu(const std::vector<std::string>& tresc, Operacja operacja) {
+// The message of the string list's index error that the operation meets on these lines;
+// anything else gives a text no window shows, so the comparison fails and says why.
+std::string BladIndeksu(const std::vector<std::string>& tresc,
+                        const std::function<void(const TStringList&)>& operacja) {
   TStringList linie;
   for (const std::string& linia : tresc) {
     linie.Add(linia);
   }
-  try {
-    operacja(linie);
-  } catch (const EStringListError& blad) {
-    return blad.Message();
-  }
-  return "no index error";
+  const CapturedError blad = CaptureError([&] { operacja(linie); });
+  return blad.className == "EStringListError"
+             ? blad.message
+             : "no index error, but " + ::testing::PrintToString(blad);
 }
 
 std::string BladListyNazw(const std::vector<std::string>& tresc) {
@@ -93,16 +92,13 @@ class GlownyTest : public ::testing::Test {
   // Writes the configuration file (none when not given), then opens the window.
   void Otworz(const std::optional<std::string>& zawartosc) {
     if (zawartosc) {
-      std::ofstream(plik_, std::ios::binary) << *zawartosc;
+      WriteBytes(plik_, *zawartosc);
     }
     Application->CreateForm(&fGlowny);
     Uzytkownik::Pokaz(*fGlowny);
   }
 
-  std::string Plik() const {
-    std::ifstream wejscie(plik_, std::ios::binary);
-    return {std::istreambuf_iterator<char>(wejscie), std::istreambuf_iterator<char>()};
-  }
+  std::string Plik() const { return ReadBytes(plik_); }
 
   static std::vector<std::string> Nazwy() {
     std::vector<std::string> nazwy;
@@ -160,44 +156,68 @@ class GlownyTest : public ::testing::Test {
   int odpowiedz_ = IDYES;
 };
 
-TEST_F(GlownyTest, StartShowsTheSavedNamesOrTheErrorThatStoppedTheWalk) {
-  struct Przypadek {
-    const char* nazwa;
-    std::optional<std::string> plik;
-    std::vector<std::string> nazwy;
-    std::optional<std::string> blad;
-  };
-  const Przypadek przypadki[] = {
-      {"no file", std::nullopt, {}, std::nullopt},
-      {"empty file", "", {}, std::nullopt},
-      {"two sets", Linie(kDwaZestawy), {"Praca", "Dom"}, std::nullopt},
-      {"a last name without its count is listed, then the index error",
-       Linie({"Dom", "0", "Ostatni"}),
-       {"Dom", "Ostatni"},
-       BladListyNazw({"Dom", "0", "Ostatni"})},
-      {"a count that is no number",
-       Linie({"Dom", "zero"}),
-       {"Dom"},
-       "Liczba okien zestawu „Dom” w wierszu 2, „zero”, nie jest liczbą całkowitą."},
-  };
-  for (const Przypadek& przypadek : przypadki) {
-    SCOPED_TRACE(przypadek.nazwa);
-    Otworz(przypadek.plik);
-    if (przypadek.blad) {
-      OczekujBledu(Uszkodzony(*przypadek.blad));
+// One test of the window for each case of a table, each case on a window and a file of
+// its own.
+template <class Przypadek>
+class GlownyTabelaTest : public GlownyTest, public ::testing::WithParamInterface<Przypadek> {};
+
+// A case's name as GoogleTest takes it: its words run together, each capitalised.
+template <class Przypadek>
+std::string NazwaPrzypadku(const ::testing::TestParamInfo<Przypadek>& przypadek) {
+  std::string nazwa;
+  bool nowyWyraz = true;
+  for (const char znak : std::string(przypadek.param.nazwa)) {
+    if (std::isalnum(static_cast<unsigned char>(znak)) == 0) {
+      nowyWyraz = true;
     } else {
-      EXPECT_TRUE(pytania_.empty());
+      nazwa += nowyWyraz ? static_cast<char>(std::toupper(static_cast<unsigned char>(znak))) : znak;
+      nowyWyraz = false;
     }
-    EXPECT_EQ(Nazwy(), przypadek.nazwy);
-    EXPECT_EQ(fGlowny->Caption(), "Kafran - 0.0.0.0");
-    EXPECT_EQ(fGlowny->PageControl1->ActivePage(), fGlowny->TabSheet2);
-    EXPECT_TRUE(fGlowny->Visible());
-    OczekujPustegoWyboru();
-    EXPECT_EQ(fGlowny->lvZnalezione->Items().Count(), 0);
-    TearDown();
-    SetUp();
   }
+  return nazwa;
 }
+
+struct PrzypadekStartu {
+  const char* nazwa;
+  std::optional<std::string> plik;
+  std::vector<std::string> nazwy;
+  std::optional<std::string> blad;
+};
+
+using StartGlownego = GlownyTabelaTest<PrzypadekStartu>;
+
+TEST_P(StartGlownego, ShowsTheSavedNamesOrTheErrorThatStoppedTheWalk) {
+  const PrzypadekStartu& przypadek = GetParam();
+  Otworz(przypadek.plik);
+  if (przypadek.blad) {
+    OczekujBledu(Uszkodzony(*przypadek.blad));
+  } else {
+    EXPECT_TRUE(pytania_.empty());
+  }
+  EXPECT_EQ(Nazwy(), przypadek.nazwy);
+  EXPECT_EQ(fGlowny->Caption(), "Kafran - 0.0.0.0");
+  EXPECT_EQ(fGlowny->PageControl1->ActivePage(), fGlowny->TabSheet2);
+  EXPECT_TRUE(fGlowny->Visible());
+  OczekujPustegoWyboru();
+  EXPECT_EQ(fGlowny->lvZnalezione->Items().Count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , StartGlownego,
+    ::testing::Values(
+        PrzypadekStartu{"no file", std::nullopt, {}, std::nullopt},
+        PrzypadekStartu{"empty file", "", {}, std::nullopt},
+        PrzypadekStartu{"two sets", Linie(kDwaZestawy), {"Praca", "Dom"}, std::nullopt},
+        PrzypadekStartu{"a last name without its count is listed, then the index error",
+                        Linie({"Dom", "0", "Ostatni"}),
+                        {"Dom", "Ostatni"},
+                        BladListyNazw({"Dom", "0", "Ostatni"})},
+        PrzypadekStartu{
+            "a count that is no number",
+            Linie({"Dom", "zero"}),
+            {"Dom"},
+            "Liczba okien zestawu „Dom” w wierszu 2, „zero”, nie jest liczbą całkowitą."}),
+    NazwaPrzypadku<PrzypadekStartu>);
 
 TEST_F(GlownyTest, ChoosingASetShowsItsWindowsAndASetCutShortShowsTheIndexError) {
   std::vector<std::string> linie = kDwaZestawy;
@@ -252,48 +272,48 @@ TEST_F(GlownyTest, SaveUnderAnExistingNameReplacesItAtTheEndAndClearsTheChoice) 
   OczekujPustegoWyboru();
 }
 
-TEST_F(GlownyTest, DeleteAsksAndOnlyYesRemovesTheSet) {
-  struct Przypadek {
-    const char* nazwa;
-    int odpowiedz;
-    std::vector<std::string> plik;
-  };
-  const Przypadek przypadki[] = {
-      {"yes", IDYES, {"Dom", "0"}},
-      {"no", IDNO, kDwaZestawy},
-      {"closed without an answer", IDCANCEL, kDwaZestawy},
-  };
-  for (const Przypadek& przypadek : przypadki) {
-    SCOPED_TRACE(przypadek.nazwa);
-    Otworz(Linie(kDwaZestawy));
-    odpowiedz_ = przypadek.odpowiedz;
-    Usun(0);
-    ASSERT_EQ(pytania_.size(), 1u);
-    EXPECT_EQ(pytania_[0].Text, "Usunąć?");
-    EXPECT_EQ(pytania_[0].Caption, "Potwierdź");
-    EXPECT_EQ(pytania_[0].Flags, MB_YESNO | MB_ICONWARNING);
-    EXPECT_EQ(Plik(), Linie(przypadek.plik));
-    if (przypadek.odpowiedz == IDYES) {
-      EXPECT_EQ(Nazwy(), std::vector<std::string>{"Dom"});
-      OczekujPustegoWyboru();
-    } else {
-      // Nothing changed: the set stays chosen and shown.
-      EXPECT_EQ(Nazwy(), (std::vector<std::string>{"Praca", "Dom"}));
-      EXPECT_EQ(fGlowny->cbWczytane->ItemIndex(), 0);
-      EXPECT_EQ(fGlowny->lvWczytane->Items().Count(), 2);
-    }
-    TearDown();
-    SetUp();
+struct PrzypadekUsuniecia {
+  const char* nazwa;
+  std::vector<std::string> plik;
+  int odpowiedz;
+  // The file and the names after the answer.
+  std::vector<std::string> potem;
+  std::vector<std::string> nazwy;
+};
+
+using UsuniecieZPytaniem = GlownyTabelaTest<PrzypadekUsuniecia>;
+
+TEST_P(UsuniecieZPytaniem, AsksAndOnlyYesRemovesTheSet) {
+  const PrzypadekUsuniecia& przypadek = GetParam();
+  Otworz(Linie(przypadek.plik));
+  odpowiedz_ = przypadek.odpowiedz;
+  Usun(0);
+  ASSERT_EQ(pytania_.size(), 1u);
+  EXPECT_EQ(pytania_[0].Text, "Usunąć?");
+  EXPECT_EQ(pytania_[0].Caption, "Potwierdź");
+  EXPECT_EQ(pytania_[0].Flags, MB_YESNO | MB_ICONWARNING);
+  EXPECT_TRUE(std::filesystem::exists(plik_));
+  EXPECT_EQ(Plik(), Linie(przypadek.potem));
+  EXPECT_EQ(Nazwy(), przypadek.nazwy);
+  if (przypadek.odpowiedz == IDYES) {
+    OczekujPustegoWyboru();
+  } else {
+    // Nothing changed: the set stays chosen and shown.
+    EXPECT_EQ(fGlowny->cbWczytane->ItemIndex(), 0);
+    EXPECT_EQ(fGlowny->lvWczytane->Items().Count(), 2);
   }
 }
 
-TEST_F(GlownyTest, DeletingTheOnlySetLeavesAnEmptyFile) {
-  Otworz(Linie({"Jedyny", "0"}));
-  Usun(0);
-  EXPECT_EQ(Plik(), "");
-  EXPECT_TRUE(std::filesystem::exists(plik_));
-  EXPECT_TRUE(Nazwy().empty());
-}
+INSTANTIATE_TEST_SUITE_P(
+    , UsuniecieZPytaniem,
+    ::testing::Values(
+        PrzypadekUsuniecia{"yes", kDwaZestawy, IDYES, {"Dom", "0"}, {"Dom"}},
+        PrzypadekUsuniecia{"no", kDwaZestawy, IDNO, kDwaZestawy, {"Praca", "Dom"}},
+        PrzypadekUsuniecia{
+            "closed without an answer", kDwaZestawy, IDCANCEL, kDwaZestawy, {"Praca", "Dom"}},
+        // The file stays, empty, rather than going with its last set.
+        PrzypadekUsuniecia{"yes to the only set", {"Jedyny", "0"}, IDYES, {}, {}}),
+    NazwaPrzypadku<PrzypadekUsuniecia>);
 
 TEST_F(GlownyTest, DeleteWithNothingChosenDoesNothing) {
   Otworz(Linie(kDwaZestawy));
@@ -376,70 +396,92 @@ TEST_F(GlownyTest, TabGoesThroughTheControlsInTheDesignedOrder) {
   EXPECT_EQ(odwiedzone, kolejnosc);
 }
 
-TEST_F(GlownyTest, AFileNotWhollyReadIsNeverReplaced) {
-  const std::string nul = Linie({"Praca", "0"}) + std::string(1, '\0') + Linie({"Dom", "0"});
-  struct Przypadek {
-    const char* nazwa;
-    std::function<void(const std::string&)> przygotuj;
-    std::string blad;
-    std::vector<std::string> nazwy;
-  };
-  const Przypadek przypadki[] = {
-      {"a folder",
-       [](const std::string& p) { std::filesystem::create_directory(p); },
-       "Nie można odczytać pliku „" + plik_ + "”: w miejscu pliku jest folder.",
-       {}},
-      // A plain open would wait for a writer for ever.
-      {"a FIFO",
-       [](const std::string& p) { mkfifo(p.c_str(), 0600); },
-       "Nie można odczytać pliku „" + plik_ + "”: to nie jest zwykły plik.",
-       {}},
-      {"text after a NUL",
-       [&nul](const std::string& p) { std::ofstream(p, std::ios::binary) << nul; },
-       "Plik „" + plik_ +
-           "” ma w wierszu 3 znak NUL, na którym kończy się tekst; 8 dalszych "
-           "bajtów nie wczytano.",
-       {"Praca"}},
-      {"no read permission",
-       [](const std::string& p) {
-         std::ofstream(p, std::ios::binary) << Linie({"Praca", "0"});
-         chmod(p.c_str(), 0);
-       },
-       "Nie można odczytać pliku „" + plik_ + "”: brak uprawnień.",
-       {}},
-  };
-  for (const Przypadek& przypadek : przypadki) {
-    SCOPED_TRACE(przypadek.nazwa);
-    // Permissions do not stop root.
-    if (std::string(przypadek.nazwa) == "no read permission" && geteuid() == 0) {
-      continue;
-    }
-    przypadek.przygotuj(plik_);
-    const auto stan = [this] {
-      const auto status = std::filesystem::symlink_status(plik_);
-      return std::pair{status.type(), std::filesystem::is_regular_file(status) ? Plik() : ""};
-    };
-    const auto przed = stan();
-    Otworz(std::nullopt);
-    OczekujBledu(przypadek.blad);
-    EXPECT_EQ(Nazwy(), przypadek.nazwy);
+// What stands where the configuration file should be, and what reading it says.
+struct PrzypadekNieczytelnegoPliku {
+  const char* nazwa;
+  void (*przygotuj)(const std::string& plik);
+  std::string (*blad)(const std::string& plik);
+  std::vector<std::string> nazwy;
+  // Only a user who is not root is stopped by the file's permissions.
+  bool tylkoBezRoota;
+};
 
-    const std::string odmowa = "Nic nie zapisano: plik „" + plik_ +
-                               "” nie został przy starcie wczytany w całości, a zapis zastąpiłby "
-                               "to, czego nie wczytano. Przyczyna: " +
-                               przypadek.blad;
-    Znalezione({{"about:blank", "1", "2", "3", "4"}});
-    Zapisz("Nowy");
-    OczekujBledu(odmowa);
-    if (!przypadek.nazwy.empty()) {
-      Usun(0);
-      OczekujBledu(odmowa);
-    }
-    EXPECT_EQ(Nazwy(), przypadek.nazwy);
-    EXPECT_EQ(stan(), przed);
-    TearDown();
-    SetUp();
+using NieczytelnyPlik = GlownyTabelaTest<PrzypadekNieczytelnegoPliku>;
+
+TEST_P(NieczytelnyPlik, IsNeverReplaced) {
+  const PrzypadekNieczytelnegoPliku& przypadek = GetParam();
+  if (przypadek.tylkoBezRoota && geteuid() == 0) {
+    GTEST_SKIP() << "permissions do not stop root";
   }
+  przypadek.przygotuj(plik_);
+  const auto stan = [this] {
+    const auto status = std::filesystem::symlink_status(plik_);
+    return std::pair{status.type(), std::filesystem::is_regular_file(status) ? Plik() : ""};
+  };
+  const auto przed = stan();
+  const std::string blad = przypadek.blad(plik_);
+  Otworz(std::nullopt);
+  OczekujBledu(blad);
+  EXPECT_EQ(Nazwy(), przypadek.nazwy);
+
+  const std::string odmowa = "Nic nie zapisano: plik „" + plik_ +
+                             "” nie został przy starcie wczytany w całości, a zapis zastąpiłby "
+                             "to, czego nie wczytano. Przyczyna: " +
+                             blad;
+  Znalezione({{"about:blank", "1", "2", "3", "4"}});
+  Zapisz("Nowy");
+  OczekujBledu(odmowa);
+  if (!przypadek.nazwy.empty()) {
+    Usun(0);
+    OczekujBledu(odmowa);
+  }
+  EXPECT_EQ(Nazwy(), przypadek.nazwy);
+  EXPECT_EQ(stan(), przed);
 }
+
+const std::string kTekstZaNul = Linie({"Praca", "0"}) + std::string(1, '\0') + Linie({"Dom", "0"});
+
+INSTANTIATE_TEST_SUITE_P(
+    , NieczytelnyPlik,
+    ::testing::Values(
+        PrzypadekNieczytelnegoPliku{
+            "a folder",
+            [](const std::string& p) { std::filesystem::create_directory(p); },
+            [](const std::string& p) {
+              return "Nie można odczytać pliku „" + p + "”: w miejscu pliku jest folder.";
+            },
+            {},
+            false},
+        // A plain open would wait for a writer for ever.
+        PrzypadekNieczytelnegoPliku{"a FIFO",
+                                    [](const std::string& p) { mkfifo(p.c_str(), 0600); },
+                                    [](const std::string& p) {
+                                      return "Nie można odczytać pliku „" + p +
+                                             "”: to nie jest zwykły plik.";
+                                    },
+                                    {},
+                                    false},
+        PrzypadekNieczytelnegoPliku{
+            "text after a NUL",
+            [](const std::string& p) { WriteBytes(p, kTekstZaNul); },
+            [](const std::string& p) {
+              return "Plik „" + p +
+                     "” ma w wierszu 3 znak NUL, na którym kończy się tekst; 8 dalszych "
+                     "bajtów nie wczytano.";
+            },
+            {"Praca"},
+            false},
+        PrzypadekNieczytelnegoPliku{"no read permission",
+                                    [](const std::string& p) {
+                                      WriteBytes(p, Linie({"Praca", "0"}));
+                                      chmod(p.c_str(), 0);
+                                    },
+                                    [](const std::string& p) {
+                                      return "Nie można odczytać pliku „" + p +
+                                             "”: brak uprawnień.";
+                                    },
+                                    {},
+                                    true}),
+    NazwaPrzypadku<PrzypadekNieczytelnegoPliku>);
 
 }  // namespace

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,9 +9,12 @@
 #include "CoShellWindows.h"
 #include "Dialogs.h"
 #include "FakeShellWindows.h"
+#include "FileBytes.h"
 #include "Glowny.h"
 #include "Konfiguracja.h"
 #include "ListaOkienek.h"
+#include "MessageWindow.h"
+#include "Messages.h"
 #include "TApplication.h"
 #include "Uzytkownik.h"
 
@@ -27,7 +29,7 @@ class GlownyPrzegladarkiTest : public ::testing::Test {
  protected:
   void SetUp() override {
     plik_ = Konfiguracja::NazwaPliku();
-    std::ofstream(plik_, std::ios::binary) << kZapisanyZestaw;
+    WriteBytes(plik_, kZapisanyZestaw);
     Application->SetTitle("Kafran");
     Application->SetMessageBoxSeam([this](const TApplication::MessageBoxCall& pytanie) {
       bledy_.push_back(pytanie.Text);
@@ -59,10 +61,7 @@ class GlownyPrzegladarkiTest : public ::testing::Test {
     return okno;
   }
 
-  std::string Plik() const {
-    std::ifstream wejscie(plik_, std::ios::binary);
-    return {std::istreambuf_iterator<char>(wejscie), std::istreambuf_iterator<char>()};
-  }
+  std::string Plik() const { return ReadBytes(plik_); }
 
   // The restore tab and the configuration are as SetUp left them.
   void OczekujNietknietegoZestawu() {
@@ -143,16 +142,49 @@ TEST_F(GlownyPrzegladarkiTest, WithoutTheCollectionEveryActionSaysSoAndTheFoundL
 }
 
 TEST_F(GlownyPrzegladarkiTest, TheBulkActionsTouchNeitherTheConfigurationNorTheRestoreTab) {
+  // Two listed windows and one that is not, all taking messages on the tests' bus.
+  MessageWindow pierwsze(101);
+  MessageWindow drugie(102);
+  MessageWindow nieNaLiscie(103);
+  for (const MessageWindow* odbiorca : {&pierwsze, &drugie, &nieNaLiscie}) {
+    ASSERT_TRUE(odbiorca->Listening());
+  }
   const auto okno = Okno(u"http://a.example/", 0, 0);
+  okno->handle = 101;
+  okna_->entries.push_back(nullptr);
+  Okno(u"about:blank", 0, 0)->handle = 102;
+
   fGlowny->PageControl1->SetActivePage(fGlowny->TabSheet1);
   Uzytkownik::Kliknij(*fGlowny->bOdswListeZnalezionych);
   Uzytkownik::Kliknij(*fGlowny->bZmWidok);
   Uzytkownik::Kliknij(*fGlowny->bZamknijWszystkie);
   EXPECT_TRUE(bledy_.empty());
   EXPECT_FALSE(okno->addressBar);
-  EXPECT_EQ(log_->back(), "w0.HWND");
+  EXPECT_EQ(log_->back(), "w2.HWND");
   EXPECT_EQ(utworzone_, 1) << "the collection is created once and kept";
   OczekujNietknietegoZestawu();
+
+  // Posts from one sender reach each window in the order they were sent, so once a
+  // marker posted after the click has arrived, so has everything the click posted.
+  constexpr PostedMessage kZnacznik{0, 0, 0};
+  constexpr PostedMessage kZamkniecie{WM_SYSCOMMAND, SC_CLOSE, 0};
+  for (const MessageWindow* odbiorca : {&pierwsze, &drugie, &nieNaLiscie}) {
+    ASSERT_EQ(
+        PostMessageA(odbiorca->Handle(), kZnacznik.message, kZnacznik.wParam, kZnacznik.lParam),
+        TRUE);
+  }
+  for (const MessageWindow* odbiorca : {&pierwsze, &drugie, &nieNaLiscie}) {
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          const std::vector<PostedMessage> odebrane = odbiorca->Received();
+          return !odebrane.empty() && odebrane.back() == kZnacznik;
+        },
+        30000))
+        << "the marker did not reach window " << odbiorca->Handle();
+  }
+  EXPECT_EQ(pierwsze.Received(), (std::vector<PostedMessage>{kZamkniecie, kZnacznik}));
+  EXPECT_EQ(drugie.Received(), (std::vector<PostedMessage>{kZamkniecie, kZnacznik}));
+  EXPECT_EQ(nieNaLiscie.Received(), std::vector<PostedMessage>{kZnacznik});
 }
 
 TEST_F(GlownyPrzegladarkiTest, ArrangeGivesTheChosenSetToTheBlankWindows) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "Exceptions.h"
+#include "CapturedError.h"
 #include "Modules.h"
 #include "Przegladarki.h"
 
@@ -77,17 +77,13 @@ TEST_F(OpeningWindows, NoRowsStartNothing) {
 }
 
 TEST_F(OpeningWindows, AMissingBrowserRaisesTheSystemErrorNamingTheProgramAndItsFile) {
-  try {
-    Przegladarki::OtworzOkienka(2);
-    ADD_FAILURE() << "no error raised";
-  } catch (const EOSError& error) {
-    EXPECT_EQ(error.ErrorCode(), 2u);
-    EXPECT_EQ(error.Message(),
-              "Nie można uruchomić programu „C:\\Program Files\\Internet Explorer\\iexplore.exe” "
-              "(plik „" +
-                  browser_.string() +
-                  "”): nie ma takiego pliku ani folderu. Kod błędu systemu: 2.");
-  }
+  EXPECT_EQ(CaptureError([] { Przegladarki::OtworzOkienka(2); }),
+            (CapturedError{"EOSError",
+                           "Nie można uruchomić programu „C:\\Program Files\\Internet "
+                           "Explorer\\iexplore.exe” (plik „" +
+                               browser_.string() +
+                               "”): nie ma takiego pliku ani folderu. Kod błędu systemu: 2.",
+                           2}));
 }
 
 }  // namespace

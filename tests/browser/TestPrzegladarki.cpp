@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CapturedError.h"
 #include "CoShellWindows.h"
 #include "CodePage.h"
 #include "Exceptions.h"
@@ -36,7 +37,14 @@ struct Collection {
   }
 };
 
-TEST(ObtainingTheCollection, CreatesOnFirstUseAndReusesIt) {
+// Each test puts its own creator in the collection's place; the real one comes back
+// however the test ends.
+class ObtainingTheCollection : public ::testing::Test {
+ protected:
+  void TearDown() override { CoShellWindows::SetCreator(nullptr); }
+};
+
+TEST_F(ObtainingTheCollection, CreatesOnFirstUseAndReusesIt) {
   int created = 0;
   auto collection = std::make_shared<FakeShellWindows>();
   CoShellWindows::SetCreator([&] {
@@ -48,10 +56,9 @@ TEST(ObtainingTheCollection, CreatesOnFirstUseAndReusesIt) {
   EXPECT_EQ(Przegladarki::PobierzListeOkien(field), collection);
   EXPECT_EQ(field, collection);
   EXPECT_EQ(created, 1);
-  CoShellWindows::SetCreator(nullptr);
 }
 
-TEST(ObtainingTheCollection, NoCollectionIsReportedAndTriedAgainNextTime) {
+TEST_F(ObtainingTheCollection, NoCollectionIsReportedAndTriedAgainNextTime) {
   int created = 0;
   CoShellWindows::SetCreator([&]() -> InterfacePtr<IShellWindows> {
     ++created;
@@ -59,25 +66,20 @@ TEST(ObtainingTheCollection, NoCollectionIsReportedAndTriedAgainNextTime) {
   });
   InterfacePtr<IShellWindows> field;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    try {
-      Przegladarki::PobierzListeOkien(field);
-      ADD_FAILURE() << "no error raised";
-    } catch (const Exception& error) {
-      EXPECT_EQ(error.Message(), "Nie można pobrać listy okien.");
-    }
+    EXPECT_EQ(CaptureError([&] { Przegladarki::PobierzListeOkien(field); }),
+              (CapturedError{"Exception", "Nie można pobrać listy okien."}));
     EXPECT_EQ(field, nullptr);
   }
   EXPECT_EQ(created, 2);
-  CoShellWindows::SetCreator(nullptr);
 }
 
-TEST(ObtainingTheCollection, FailedCreationLeavesTheFieldEmpty) {
+TEST_F(ObtainingTheCollection, FailedCreationLeavesTheFieldEmpty) {
   CoShellWindows::SetCreator(
       []() -> InterfacePtr<IShellWindows> { throw EOleSysError("Brak magistrali.", -1); });
   InterfacePtr<IShellWindows> field;
-  EXPECT_THROW(Przegladarki::PobierzListeOkien(field), EOleSysError);
+  EXPECT_EQ(CaptureError([&] { Przegladarki::PobierzListeOkien(field); }),
+            (CapturedError{"EOleSysError", "Brak magistrali.", -1}));
   EXPECT_EQ(field, nullptr);
-  CoShellWindows::SetCreator(nullptr);
 }
 
 std::vector<TOkienko> Refresh(IShellWindows& windows) {
@@ -169,10 +171,10 @@ struct ArrangeCase {
   std::vector<TOkienko> after;
 };
 
-const TOkienko rowA{"http://a.example/", "10", "20", "300", "400"};
-const TOkienko rowB{"http://b.example/", "-1280", "-10", "640", "480"};
-const TOkienko rowC{"http://ą.example/", "0", "0", "1", "1"};
-const TOkienko blank{"about:blank", "0", "0", "800", "600"};
+const TOkienko kRowA{"http://a.example/", "10", "20", "300", "400"};
+const TOkienko kRowB{"http://b.example/", "-1280", "-10", "640", "480"};
+const TOkienko kRowC{"http://ą.example/", "0", "0", "1", "1"};
+const TOkienko kBlank{"about:blank", "0", "0", "800", "600"};
 
 TOkienko Seen(const FakeWebBrowser& browser) {
   return {WideToAnsi(browser.url), std::to_string(browser.left), std::to_string(browser.top),
@@ -184,40 +186,36 @@ TEST(Arrange, GivesRowsToBlankWindowsFromTheHighestIndexDown) {
   const TOkienko upper{"About:Blank", "0", "0", "800", "600"};
   const TOkienko hash{"about:blank#", "0", "0", "800", "600"};
   const ArrangeCase cases[] = {
-      {"no rows change nothing", {u"about:blank", u"about:blank"}, {}, false, {blank, blank}},
+      {"no rows change nothing", {u"about:blank", u"about:blank"}, {}, false, {kBlank, kBlank}},
       {"three rows, five blank windows: the three highest used",
        {u"about:blank", u"about:blank", u"about:blank", u"about:blank", u"about:blank"},
-       {rowA, rowB, rowC},
+       {kRowA, kRowB, kRowC},
        false,
-       {blank, blank, rowC, rowB, rowA}},
+       {kBlank, kBlank, kRowC, kRowB, kRowA}},
       {"three rows, two blank windows: two arranged, then the error",
        {u"about:blank", u"about:blank"},
-       {rowA, rowB, rowC},
+       {kRowA, kRowB, kRowC},
        true,
-       {rowB, rowA}},
+       {kRowB, kRowA}},
       {"windows that are not blank are passed over and unchanged",
        {u"about:blank", u"http://busy.example/", u"-", u"about:blank", u"http://busy.example/"},
-       {rowA, rowB},
+       {kRowA, kRowB},
        false,
-       {rowB, busy, rowA, busy}},
+       {kRowB, busy, kRowA, busy}},
       {"About:Blank and about:blank# are not blank",
        {u"About:Blank", u"about:blank", u"about:blank#"},
-       {rowA, rowB},
+       {kRowA, kRowB},
        true,
-       {upper, rowA, hash}},
-      {"no windows at all", {}, {rowA}, true, {}},
+       {upper, kRowA, hash}},
+      {"no windows at all", {}, {kRowA}, true, {}},
   };
   for (const ArrangeCase& test : cases) {
     SCOPED_TRACE(test.name);
     Collection c(test.windows);
-    bool tooFew = false;
-    try {
-      Przegladarki::UstawOkienka(*c.windows, test.rows);
-    } catch (const Exception& error) {
-      EXPECT_EQ(error.Message(), "Za mało otwartych okien.");
-      tooFew = true;
-    }
-    EXPECT_EQ(tooFew, test.tooFewWindows);
+    const CapturedError expected = test.tooFewWindows
+                                       ? CapturedError{"Exception", "Za mało otwartych okien."}
+                                       : CapturedError{};
+    EXPECT_EQ(CaptureError([&] { Przegladarki::UstawOkienka(*c.windows, test.rows); }), expected);
     EXPECT_EQ(c.windows->countReads, 1);
     std::vector<TOkienko> after;
     for (const auto& browser : c.browsers) {
@@ -229,7 +227,7 @@ TEST(Arrange, GivesRowsToBlankWindowsFromTheHighestIndexDown) {
 
 TEST(Arrange, ReadsEachWindowsAddressOnceThenNavigatesAndSetsLeftTopWidthHeight) {
   Collection c({u"about:blank", u"about:blank", u"http://busy.example/", u"about:blank"});
-  Przegladarki::UstawOkienka(*c.windows, {rowA, rowB});
+  Przegladarki::UstawOkienka(*c.windows, {kRowA, kRowB});
   EXPECT_EQ(*c.log, (std::vector<std::string>{
                         "w3.LocationURL", "w3.Navigate2(http://a.example/)", "w3.SetLeft(10)",
                         "w3.SetTop(20)", "w3.SetWidth(300)", "w3.SetHeight(400)", "w2.LocationURL",
@@ -240,8 +238,8 @@ TEST(Arrange, ReadsEachWindowsAddressOnceThenNavigatesAndSetsLeftTopWidthHeight)
 TEST(Arrange, ARowValueThatIsNotAnIntegerStopsAfterTheValuesBeforeIt) {
   Collection c({u"about:blank", u"about:blank"});
   const TOkienko bad{"http://bad.example/", "5", "6", "szeroko", "7"};
-  EXPECT_THROW(Przegladarki::UstawOkienka(*c.windows, {rowA, bad}), EConvertError);
-  EXPECT_EQ(Seen(*c.browsers[1]), rowA);
+  EXPECT_THROW(Przegladarki::UstawOkienka(*c.windows, {kRowA, bad}), EConvertError);
+  EXPECT_EQ(Seen(*c.browsers[1]), kRowA);
   EXPECT_EQ(Seen(*c.browsers[0]), (TOkienko{"http://bad.example/", "5", "6", "800", "600"}));
 }
 

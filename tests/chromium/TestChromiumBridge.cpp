@@ -175,12 +175,13 @@ TEST_F(ChromiumBridgeTest, Navigate2SendsTheFrontTabToTheAddress) {
   EXPECT_EQ(window->LocationURL(), Page("trzecia").toStdU16String());
 
   // What Chromium refuses comes back as an error with Chromium's reason.
-  const std::string refused = MessageOf([&] { window->Navigate2(u"http://[nie adres"); });
-  EXPECT_EQ(refused.rfind("Nie można wysłać pod nowy adres okna przeglądarki nr 1: Chromium nie "
-                          "wykonał Page.navigate",
-                          0),
+  const CapturedError refused = CaptureError([&] { window->Navigate2(u"http://[nie adres"); });
+  EXPECT_EQ(refused.className, "EOleSysError");
+  EXPECT_EQ(refused.message.rfind("Nie można wysłać pod nowy adres okna przeglądarki nr 1: "
+                                  "Chromium nie wykonał Page.navigate",
+                                  0),
             0U)
-      << refused;
+      << refused.message;
   EXPECT_EQ(window->LocationURL(), Page("trzecia").toStdU16String());
 }
 
@@ -193,18 +194,19 @@ TEST_F(ChromiumBridgeTest, BarsCannotBeHiddenAndTheErrorSaysSoInPolish) {
       {"AddressBar", [&] { window->SetAddressBar(false); }},
       {"ToolBar", [&] { window->SetToolBar(0); }}};
   for (const auto& [property, hide] : hides) {
-    EXPECT_EQ(MessageOf(hide), std::string("Nie można ustawić właściwości ") + property +
-                                   " okna przeglądarki nr 1: Chromium nie pozwala ukryć ani "
-                                   "pokazać pasków jednego okna.");
+    EXPECT_EQ(CaptureError(hide),
+              BusFailure(std::string("Nie można ustawić właściwości ") + property +
+                         " okna przeglądarki nr 1: Chromium nie pozwala "
+                         "ukryć ani pokazać pasków jednego okna."));
   }
   // Chromium has no status bar: hiding it asks for nothing that is not so already.
-  EXPECT_EQ(MessageOf([&] { window->SetStatusBar(false); }), "(no error)");
+  EXPECT_EQ(CaptureError([&] { window->SetStatusBar(false); }), CapturedError{});
   EXPECT_EQ(ReadOnBus(*window, QStringLiteral("AddressBar")), QVariant(true));
   EXPECT_EQ(ReadOnBus(*window, QStringLiteral("ToolBar")), QVariant(1));
   EXPECT_EQ(ReadOnBus(*window, QStringLiteral("StatusBar")), QVariant(false));
 
   // Kafran's action stops at the first window's address bar and shows why.
-  const std::string action = MessageOf([&] { Przegladarki::UkryjPaski(*windows_); });
+  const std::string action = CaptureError([&] { Przegladarki::UkryjPaski(*windows_); }).message;
   EXPECT_NE(action.find("AddressBar"), std::string::npos) << action;
 }
 

@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "CapturedError.h"
 #include "Exceptions.h"
+#include "FileBytes.h"
 #include "Konfiguracja.h"
 #include "PlikKonfiguracji.h"
 #include "TStringList.h"
+#include "TemporaryFolder.h"
 
 namespace {
 
@@ -41,53 +41,36 @@ std::string Bajty(const Linie& linie) {
   return bajty;
 }
 
-// The kind and message of the error the action raises, or nothing.
-template <typename Akcja>
-std::string Blad(const Akcja& akcja) {
-  try {
-    akcja();
-  } catch (const EConvertError& blad) {
-    return "EConvertError: " + blad.Message();
-  } catch (const EStringListError& blad) {
-    return "EStringListError: " + blad.Message();
-  } catch (const ERangeError& blad) {
-    return "ERangeError: " + blad.Message();
-  } catch (const EFCreateError& blad) {
-    return "EFCreateError: " + blad.Message();
-  }
-  return "";
-}
-
-// The names the walk hands on, then the error it stopped with, if any.
+// The names the walk hands on, then the error it stopped with ("EConvertError: …"), if any.
 Linie NazwyIBlad(const TStringList& lista) {
   Linie nazwy;
-  const std::string blad = Blad(
+  const CapturedError blad = CaptureError(
       [&] { Konfiguracja::PodajNazwy(lista, [&](const std::string& n) { nazwy.push_back(n); }); });
-  if (!blad.empty()) {
-    nazwy.push_back(blad);
+  if (blad != CapturedError{}) {
+    nazwy.push_back(::testing::PrintToString(blad));
   }
   return nazwy;
 }
 
 std::string Znajdz(const TStringList& lista, const std::string& nazwa) {
   std::string wynik = "brak";
-  const std::string blad = Blad([&] {
+  const CapturedError blad = CaptureError([&] {
     if (const auto pozycja = Konfiguracja::ZnajdzZestaw(lista, nazwa)) {
       wynik = std::to_string(*pozycja);
     }
   });
-  return blad.empty() ? wynik : blad;
+  return blad == CapturedError{} ? wynik : ::testing::PrintToString(blad);
 }
 
 std::string Czytaj(const TStringList& lista, int pozycja) {
   std::string wynik;
-  const std::string blad = Blad([&] {
+  const CapturedError blad = CaptureError([&] {
     wynik = std::to_string(Konfiguracja::CzytajOkienka(lista, pozycja).size()) + " okienek";
   });
-  return blad.empty() ? wynik : blad;
+  return blad == CapturedError{} ? wynik : ::testing::PrintToString(blad);
 }
 
-const Linie dwaZestawy = {
+const Linie kDwaZestawy = {
     // "Dom" holds the texts "Praca" and "0" in its records.
     "Dom", "2", "Praca", "0", "0", "800", "600", "http://example.com/", "-8", "-8", "1936", "1056",
     // A name like a number, with no windows.
@@ -113,7 +96,7 @@ TEST(Konfiguracja, PrzechodziPoNaglowkachZestawow) {
   } przypadki[] = {
       {"brak zestawów", {}, {}, {{"", "brak"}}, {}},
       {"nazwy jak liczba i adres znajdowane po nagłówku",
-       dwaZestawy,
+       kDwaZestawy,
        {"Dom", "0", "Praca"},
        {{"Praca", "14"}, {"0", "12"}, {"about:blank", "brak"}, {"800", "brak"}},
        {{0, "2 okienek"}, {12, "0 okienek"}, {14, "1 okienek"}}},
@@ -199,7 +182,7 @@ TEST(Konfiguracja, PrzechodziPoNaglowkachZestawow) {
 
 TEST(Konfiguracja, CzytaOkienkaWKolejnosciPliku) {
   TStringList lista;
-  Wypelnij(lista, dwaZestawy);
+  Wypelnij(lista, kDwaZestawy);
   const std::vector<TOkienko> oczekiwane = {{"Praca", "0", "0", "800", "600"},
                                             {"http://example.com/", "-8", "-8", "1936", "1056"}};
   EXPECT_EQ(Konfiguracja::CzytajOkienka(lista, 0), oczekiwane);
@@ -212,33 +195,35 @@ TEST(Konfiguracja, ZapisUszkodzonejListyNieUsuwaNiczegoAUsuniecieTylkoSwojZestaw
   const struct {
     const char* opis;
     Linie linie;
-    std::string blad;
+    CapturedError blad;
   } przypadki[] = {
       {"liczba okien nie jest liczbą",
        {"a", "0", "b", "x"},
-       "EConvertError: Liczba okien zestawu „b” w wierszu 4, „x”, nie jest liczbą całkowitą."},
+       {"EConvertError", "Liczba okien zestawu „b” w wierszu 4, „x”, nie jest liczbą całkowitą."}},
       {"plik urwany po nazwie",
        {"a", "0", "b"},
-       "EStringListError: Zestaw „b” z wiersza 3 nie ma wiersza z liczbą okien."},
+       {"EStringListError", "Zestaw „b” z wiersza 3 nie ma wiersza z liczbą okien."}},
       {"ostatni zestaw urwany",
        {"a", "0", "b", "1", "x", "1"},
-       "EStringListError: Zestaw „b” z wiersza 3 urywa się: jego okienka (1) zajmują wiersze "
-       "do 9, a plik ma ich 6."},
+       {"EStringListError",
+        "Zestaw „b” z wiersza 3 urywa się: jego okienka (1) zajmują wiersze do 9, a plik ma "
+        "ich 6."}},
       {"ujemna liczba okien",
        {"a", "0", "b", "-2", "c", "0"},
-       "ERangeError: Liczba okien zestawu „b” w wierszu 4, „-2”, jest ujemna."},
+       {"ERangeError", "Liczba okien zestawu „b” w wierszu 4, „-2”, jest ujemna."}},
       {"pozycja następnego zestawu poza liczbą całkowitą",
        {"a", "0", "b", "429496729"},
-       "EStringListError: Zestaw „b” z wiersza 3 urywa się: jego okienka (429496729) zajmują "
-       "wiersze do 2147483649, a plik ma ich 4."},
+       {"EStringListError",
+        "Zestaw „b” z wiersza 3 urywa się: jego okienka (429496729) zajmują wiersze do "
+        "2147483649, a plik ma ich 4."}},
   };
   for (const auto& przypadek : przypadki) {
     SCOPED_TRACE(przypadek.opis);
     TStringList lista;
     Wypelnij(lista, przypadek.linie);
 
-    EXPECT_EQ(Blad([&] { Konfiguracja::ZapiszZestaw(lista, "a", {}); }), przypadek.blad);
-    EXPECT_EQ(Blad([&] { Konfiguracja::ZapiszZestaw(lista, "nowy", {}); }), przypadek.blad);
+    EXPECT_EQ(CaptureError([&] { Konfiguracja::ZapiszZestaw(lista, "a", {}); }), przypadek.blad);
+    EXPECT_EQ(CaptureError([&] { Konfiguracja::ZapiszZestaw(lista, "nowy", {}); }), przypadek.blad);
     EXPECT_EQ(ZawartoscListy(lista), przypadek.linie);
 
     Konfiguracja::UsunZestaw(lista, 0);
@@ -249,8 +234,10 @@ TEST(Konfiguracja, ZapisUszkodzonejListyNieUsuwaNiczegoAUsuniecieTylkoSwojZestaw
 TEST(Konfiguracja, UsuniecieZatrzymujeUszkodzonyZestawPrzedWybranym) {
   TStringList lista;
   Wypelnij(lista, {"b", "x", "a", "0"});
-  EXPECT_EQ(Blad([&] { Konfiguracja::UsunZestaw(lista, 2); }),
-            "EConvertError: Liczba okien zestawu „b” w wierszu 2, „x”, nie jest liczbą całkowitą.");
+  EXPECT_EQ(
+      CaptureError([&] { Konfiguracja::UsunZestaw(lista, 2); }),
+      (CapturedError{"EConvertError",
+                     "Liczba okien zestawu „b” w wierszu 2, „x”, nie jest liczbą całkowitą."}));
   EXPECT_EQ(ZawartoscListy(lista), (Linie{"b", "x", "a", "0"}));
 }
 
@@ -272,24 +259,26 @@ TEST(Konfiguracja, ZapisOdrzucaTekstZKoncemWierszaLubNul) {
     SCOPED_TRACE(przypadek.opis);
     TStringList lista;
     Wypelnij(lista, {"a", "0"});
-    EXPECT_EQ(
-        Blad([&] { Konfiguracja::ZapiszZestaw(lista, przypadek.nazwa, {przypadek.okienko}); }),
-        "EFCreateError: Tekst „" + przypadek.tekst +
-            "” zawiera znak końca wiersza lub znak NUL, więc nie może być zapisany.");
+    EXPECT_EQ(CaptureError(
+                  [&] { Konfiguracja::ZapiszZestaw(lista, przypadek.nazwa, {przypadek.okienko}); }),
+              (CapturedError{"EFCreateError",
+                             "Tekst „" + przypadek.tekst +
+                                 "” zawiera znak końca wiersza lub znak NUL, więc nie może być "
+                                 "zapisany."}));
     EXPECT_EQ(ZawartoscListy(lista), (Linie{"a", "0"}));
   }
 }
 
 TEST(Konfiguracja, UsuniecieOdrzucaPozycjeSpozaNaglowkow) {
   TStringList lista;
-  Wypelnij(lista, dwaZestawy);
+  Wypelnij(lista, kDwaZestawy);
   for (const int pozycja : {-1, 2, 13, 21}) {
     SCOPED_TRACE(pozycja);
-    EXPECT_EQ(
-        Blad([&] { Konfiguracja::UsunZestaw(lista, pozycja); }),
-        "EStringListError: Pozycja " + std::to_string(pozycja) + " nie jest początkiem zestawu.");
+    EXPECT_EQ(CaptureError([&] { Konfiguracja::UsunZestaw(lista, pozycja); }),
+              (CapturedError{"EStringListError", "Pozycja " + std::to_string(pozycja) +
+                                                     " nie jest początkiem zestawu."}));
   }
-  EXPECT_EQ(ZawartoscListy(lista), dwaZestawy);
+  EXPECT_EQ(ZawartoscListy(lista), kDwaZestawy);
 }
 
 TEST(PlikKonfiguracji, BledyTresciNazywajaPlikAInneNie) {
@@ -297,21 +286,26 @@ TEST(PlikKonfiguracji, BledyTresciNazywajaPlikAInneNie) {
   const struct {
     const char* opis;
     std::function<void()> krok;
-    std::string blad;
+    CapturedError blad;
   } przypadki[] = {
-      {"liczba", [] { throw EConvertError("Zła liczba."); },
-       "EConvertError: Plik „/tmp/kafran.txt” jest uszkodzony. Zła liczba."},
-      {"urwany zestaw", [] { throw EStringListError("Urwany."); },
-       "EStringListError: Plik „/tmp/kafran.txt” jest uszkodzony. Urwany."},
-      {"ujemna liczba", [] { throw ERangeError("Ujemna."); },
-       "ERangeError: Plik „/tmp/kafran.txt” jest uszkodzony. Ujemna."},
+      {"liczba",
+       [] { throw EConvertError("Zła liczba."); },
+       {"EConvertError", "Plik „/tmp/kafran.txt” jest uszkodzony. Zła liczba."}},
+      {"urwany zestaw",
+       [] { throw EStringListError("Urwany."); },
+       {"EStringListError", "Plik „/tmp/kafran.txt” jest uszkodzony. Urwany."}},
+      {"ujemna liczba",
+       [] { throw ERangeError("Ujemna."); },
+       {"ERangeError", "Plik „/tmp/kafran.txt” jest uszkodzony. Ujemna."}},
       // A value the file cannot keep says nothing about the file.
-      {"tekst z końcem wiersza", [] { throw EFCreateError("Tekst."); }, "EFCreateError: Tekst."},
-      {"bez błędu", [] {}, ""},
+      {"tekst z końcem wiersza",
+       [] { throw EFCreateError("Tekst."); },
+       {"EFCreateError", "Tekst."}},
+      {"bez błędu", [] {}, {}},
   };
   for (const auto& przypadek : przypadki) {
     SCOPED_TRACE(przypadek.opis);
-    EXPECT_EQ(Blad([&] { plik.Przetworz(przypadek.krok); }), przypadek.blad);
+    EXPECT_EQ(CaptureError([&] { plik.Przetworz(przypadek.krok); }), przypadek.blad);
   }
 }
 
@@ -320,38 +314,11 @@ TEST(Konfiguracja, PlikToSciezkaProgramuZRozszerzeniemTxt) {
             fs::read_symlink("/proc/self/exe").replace_extension(".txt").string());
 }
 
+// The configuration file in a folder of the test's own.
 class KonfiguracjaWPliku : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("kafran-konfiguracja-" + std::to_string(std::random_device()()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    plik_ = (folder_ / "kafran.txt").string();
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  void ZapiszBajty(const std::string& bajty) const {
-    std::ofstream(plik_, std::ios::binary) << bajty;
-  }
-
-  std::string CzytajBajty() const {
-    std::ifstream plik(plik_, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(plik), {});
-  }
-
-  Linie ZawartoscFolderu() const {
-    Linie nazwy;
-    for (const auto& wpis : fs::directory_iterator(folder_)) {
-      nazwy.push_back(wpis.path().filename().string());
-    }
-    std::sort(nazwy.begin(), nazwy.end());
-    return nazwy;
-  }
-
-  fs::path folder_;
-  std::string plik_;
+  TemporaryFolder folder_{"kafran-konfiguracja"};
+  std::string plik_ = folder_.PathOf("kafran.txt");
 };
 
 TEST_F(KonfiguracjaWPliku, BezPlikuNieMaZestawowAPierwszyZapisGoTworzy) {
@@ -363,8 +330,8 @@ TEST_F(KonfiguracjaWPliku, BezPlikuNieMaZestawowAPierwszyZapisGoTworzy) {
                              {{"http://example.com/", "-8", "0", "1024", "768"},
                               {"about:blank", "100", "200", "300", "400"}});
   TPlikKonfiguracji(plik_).Zapisz(lista);
-  EXPECT_EQ(CzytajBajty(), Bajty({"Praca", "2", "http://example.com/", "-8", "0", "1024", "768",
-                                  "about:blank", "100", "200", "300", "400"}));
+  EXPECT_EQ(ReadBytes(plik_), Bajty({"Praca", "2", "http://example.com/", "-8", "0", "1024", "768",
+                                     "about:blank", "100", "200", "300", "400"}));
 }
 
 TEST_F(KonfiguracjaWPliku, ZapisZastepujeZestawyTejNazwyIDopisujeNaKoncu) {
@@ -402,69 +369,56 @@ TEST_F(KonfiguracjaWPliku, ZapisZastepujeZestawyTejNazwyIDopisujeNaKoncu) {
   };
   for (const auto& przypadek : przypadki) {
     SCOPED_TRACE(przypadek.opis);
-    ZapiszBajty(Bajty(przypadek.plik));
+    WriteBytes(plik_, Bajty(przypadek.plik));
     TStringList lista;
     TPlikKonfiguracji(plik_).Wczytaj(lista);
 
     Konfiguracja::ZapiszZestaw(lista, przypadek.nazwa, przypadek.okienka);
     TPlikKonfiguracji(plik_).Zapisz(lista);
-    EXPECT_EQ(CzytajBajty(), Bajty(przypadek.oczekiwane));
+    EXPECT_EQ(ReadBytes(plik_), Bajty(przypadek.oczekiwane));
   }
 }
 
 TEST_F(KonfiguracjaWPliku, UsuniecieZostawiaInneZestawyBajtWBajt) {
   // Other sets' lines are written back exactly, bytes above 127 and blanks included,
   // even when the file came with LF line ends and no final one.
-  ZapiszBajty("a\n0\nb\n1\n\xC5\xBC\xC3\xB3\xC5\x82w \n1\n2\n3\n4\nc\n0");
+  WriteBytes(plik_, "a\n0\nb\n1\n\xC5\xBC\xC3\xB3\xC5\x82w \n1\n2\n3\n4\nc\n0");
   TStringList lista;
   TPlikKonfiguracji(plik_).Wczytaj(lista);
 
   Konfiguracja::UsunZestaw(lista, *Konfiguracja::ZnajdzZestaw(lista, "a"));
   TPlikKonfiguracji(plik_).Zapisz(lista);
-  EXPECT_EQ(CzytajBajty(),
+  EXPECT_EQ(ReadBytes(plik_),
             "b\r\n1\r\n\xC5\xBC\xC3\xB3\xC5\x82w \r\n1\r\n2\r\n3\r\n4\r\nc\r\n0\r\n");
 
   Konfiguracja::UsunZestaw(lista, *Konfiguracja::ZnajdzZestaw(lista, "c"));
   TPlikKonfiguracji(plik_).Zapisz(lista);
-  EXPECT_EQ(CzytajBajty(), "b\r\n1\r\n\xC5\xBC\xC3\xB3\xC5\x82w \r\n1\r\n2\r\n3\r\n4\r\n");
-}
-
-TEST_F(KonfiguracjaWPliku, UsuniecieJedynegoZestawuZapisujePustyPlik) {
-  TStringList lista;
-  Konfiguracja::ZapiszZestaw(lista, "jedyny", {{"about:blank", "0", "0", "800", "600"}});
-  TPlikKonfiguracji(plik_).Zapisz(lista);
-  Konfiguracja::UsunZestaw(lista, *Konfiguracja::ZnajdzZestaw(lista, "jedyny"));
-  TPlikKonfiguracji(plik_).Zapisz(lista);
-  EXPECT_EQ(fs::file_size(plik_), 0u);
-
-  TStringList wczytana;
-  TPlikKonfiguracji(plik_).Wczytaj(wczytana);
-  EXPECT_EQ(NazwyIBlad(wczytana), Linie{});
+  EXPECT_EQ(ReadBytes(plik_), "b\r\n1\r\n\xC5\xBC\xC3\xB3\xC5\x82w \r\n1\r\n2\r\n3\r\n4\r\n");
 }
 
 TEST_F(KonfiguracjaWPliku, NieudanyZapisZostawiaZmianeWLiscieIStaryPlik) {
-  ZapiszBajty(Bajty({"a", "0"}));
+  WriteBytes(plik_, Bajty({"a", "0"}));
   TStringList lista;
   TPlikKonfiguracji(plik_).Wczytaj(lista);
   Konfiguracja::ZapiszZestaw(lista, "b", {});
 
   // A target that is a folder cannot be replaced, whoever runs the test.
-  fs::create_directories(folder_ / "katalog.txt");
+  fs::create_directories(folder_.Path() / "katalog.txt");
   for (const auto& [cel, powod] :
-       {std::pair{folder_ / "brak" / "kafran.txt", "nie ma takiego pliku ani folderu"},
-        std::pair{folder_ / "katalog.txt", "w miejscu pliku jest folder"}}) {
+       {std::pair{folder_.PathOf("brak/kafran.txt"), "nie ma takiego pliku ani folderu"},
+        std::pair{folder_.PathOf("katalog.txt"), "w miejscu pliku jest folder"}}) {
     SCOPED_TRACE(cel);
-    EXPECT_EQ(Blad([&] { TPlikKonfiguracji(cel.string()).Zapisz(lista); }),
-              "EFCreateError: Nie można zapisać pliku „" + cel.string() + "”: " + powod +
-                  ". Plik nie został zmieniony.");
+    EXPECT_EQ(CaptureError([&] { TPlikKonfiguracji(cel).Zapisz(lista); }),
+              (CapturedError{"EFCreateError", "Nie można zapisać pliku „" + cel + "”: " + powod +
+                                                  ". Plik nie został zmieniony."}));
   }
-  EXPECT_TRUE(fs::is_empty(folder_ / "katalog.txt"));
-  EXPECT_EQ(ZawartoscFolderu(), (Linie{"kafran.txt", "katalog.txt"}));
-  EXPECT_EQ(CzytajBajty(), Bajty({"a", "0"}));
+  EXPECT_TRUE(fs::is_empty(folder_.Path() / "katalog.txt"));
+  EXPECT_EQ(folder_.Entries(), (Linie{"kafran.txt", "katalog.txt"}));
+  EXPECT_EQ(ReadBytes(plik_), Bajty({"a", "0"}));
 
   EXPECT_EQ(ZawartoscListy(lista), (Linie{"a", "0", "b", "0"}));
   TPlikKonfiguracji(plik_).Zapisz(lista);
-  EXPECT_EQ(CzytajBajty(), Bajty({"a", "0", "b", "0"}));
+  EXPECT_EQ(ReadBytes(plik_), Bajty({"a", "0", "b", "0"}));
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include <QThread>
 
-#include "Exceptions.h"
-
 void BusTestEnvironment::SetUp() {
   argv_[0] = name_.data();
   application_ = std::make_unique<QCoreApplication>(argc_, argv_);
@@ -30,13 +28,9 @@ InterfacePtr<IWebBrowser2> Window(IShellWindows& windows, int index) {
   return InterfaceCast<IWebBrowser2>(windows.Item(index));
 }
 
-std::string MessageOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const EOleSysError& error) {
-    return error.Message();
-  }
-  return "(no error)";
+CapturedError BusFailure(const std::string& message) {
+  constexpr std::int32_t kFail = static_cast<std::int32_t>(0x80004005U);
+  return {"EOleSysError", message, kFail};
 }
 
 void ExpectPlacedAsWritten(IShellWindows& windows, int index, const Placement& placement) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "CapturedError.h"
 #include "IShellWindows.h"
 #include "IWebBrowser2.h"
 #include "PrivateBus.h"
@@ -41,8 +42,8 @@ bool WaitUntil(const std::function<bool()>& condition,
 // The collection's entry as a browser window, or none.
 InterfacePtr<IWebBrowser2> Window(IShellWindows& windows, int index);
 
-// The message of the EOleSysError the call raises, or "(no error)".
-std::string MessageOf(const std::function<void()>& call);
+// What a call over the bus that fails raises: EOleSysError with E_FAIL and the message.
+CapturedError BusFailure(const std::string& message);
 
 // A rectangle to put a window at.
 struct Placement {

@@ -148,14 +148,12 @@ TEST_F(BrowserBusTest, BrowserKilledBetweenCountAndItemFailsWithoutHanging) {
   // the window is gone (or left without replying), not after a timeout of its own.
   const auto gone = Window(*windows_, 0);
   ASSERT_NE(gone, nullptr);
-  const std::string failure = MessageOf([&] { gone->LocationURL(); });
-  EXPECT_TRUE(failure ==
-                  "Nie można odczytać właściwości LocationURL okna przeglądarki nr 1: okna już "
-                  "nie ma." ||
-              failure ==
-                  "Nie można odczytać właściwości LocationURL okna przeglądarki nr 1: okno nie "
-                  "odpowiada.")
-      << failure;
+  const CapturedError failure = CaptureError([&] { gone->LocationURL(); });
+  EXPECT_TRUE(failure == BusFailure("Nie można odczytać właściwości LocationURL okna "
+                                    "przeglądarki nr 1: okna już nie ma.") ||
+              failure == BusFailure("Nie można odczytać właściwości LocationURL okna "
+                                    "przeglądarki nr 1: okno nie odpowiada."))
+      << ::testing::PrintToString(failure);
   const auto alive = Window(*windows_, 1);
   ASSERT_NE(alive, nullptr);
   EXPECT_EQ(alive->LocationURL(), u"http://druga.example/");
@@ -315,7 +313,7 @@ TEST(ScriptedPeers, ErrorRepliesAndSilenceRaiseShortPolishErrorsNamingTheWindow)
     SCOPED_TRACE(c.name);
     const auto window = Window(*windows, 0);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(MessageOf([&] { c.call(*window); }), c.message);
+    EXPECT_EQ(CaptureError([&] { c.call(*window); }), BusFailure(c.message));
   }
 }
 
@@ -335,11 +333,13 @@ TEST(ScriptedPeers, ABrowserThatAnswersSlowlyCostsOneTimeoutPerWindow) {
 
   EXPECT_EQ(window->Left(), 7);
   EXPECT_EQ(window->Top(), 7);
-  EXPECT_EQ(MessageOf([&] { window->Width(); }),
-            "Nie można odczytać właściwości Width okna przeglądarki nr 1: okno nie odpowiada.");
+  EXPECT_EQ(CaptureError([&] { window->Width(); }),
+            BusFailure("Nie można odczytać właściwości Width okna przeglądarki nr 1: okno nie "
+                       "odpowiada."));
   // Nothing is left for a later call to this proxy either; a new step gets a new one.
-  EXPECT_EQ(MessageOf([&] { window->Height(); }),
-            "Nie można odczytać właściwości Height okna przeglądarki nr 1: okno nie odpowiada.");
+  EXPECT_EQ(CaptureError([&] { window->Height(); }),
+            BusFailure("Nie można odczytać właściwości Height okna przeglądarki nr 1: okno nie "
+                       "odpowiada."));
   EXPECT_EQ(Window(*windows, 0)->Left(), 7);
 }
 
@@ -375,11 +375,12 @@ TEST(ScriptedPeers, RefreshAndArrangeMakeTheirCallsAndFailAsAWalkWouldAtTheFirst
   peers[1].AnswerError(QStringLiteral("Top"), QStringLiteral("pl.kafran.Test.Error.Broken"),
                        QStringLiteral("Okno się zepsuło."));
   rows.clear();
-  EXPECT_EQ(MessageOf([&] {
+  EXPECT_EQ(CaptureError([&] {
               Przegladarki::OdswiezListe(*windows,
                                          [&rows](const TOkienko& row) { rows.push_back(row); });
             }),
-            "Nie można odczytać właściwości Top okna przeglądarki nr 2: Okno się zepsuło.");
+            BusFailure("Nie można odczytać właściwości Top okna przeglądarki nr 2: Okno się "
+                       "zepsuło."));
   EXPECT_EQ(rows, (std::vector<TOkienko>{{"about:blank", "0", "0", "0", "0"}}));
 }
 

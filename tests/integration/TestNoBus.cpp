@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "CapturedError.h"
 #include "CoShellWindows.h"
 #include "Errors.h"
-#include "Exceptions.h"
 #include "Messages.h"
 
 namespace {
@@ -20,14 +20,11 @@ class NoBusTest : public ::testing::Test {
 };
 
 TEST_F(NoBusTest, CreateRaisesEOleSysErrorWithTheBusReason) {
-  try {
-    CoShellWindows::Create();
-    FAIL() << "a collection without a bus";
-  } catch (const EOleSysError& error) {
-    EXPECT_EQ(error.Message(),
-              "Nie można połączyć się z magistralą sesji „unix:path=/nonexistent/kafran-no-bus”: "
-              "magistrala sesji nie działa.");
-  }
+  const CapturedError error = CaptureError([] { CoShellWindows::Create(); });
+  EXPECT_EQ(error.className, "EOleSysError");
+  EXPECT_EQ(error.message,
+            "Nie można połączyć się z magistralą sesji „unix:path=/nonexistent/kafran-no-bus”: "
+            "magistrala sesji nie działa.");
 }
 
 TEST_F(NoBusTest, PostMessageFailsWithTheReason) {

@@ -1,20 +1,20 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <functional>
 #include <limits>
 #include <string>
 
-#include "Exceptions.h"
+#include "CapturedError.h"
+#include "FileBytes.h"
 #include "SysUtils.h"
+#include "TemporaryFolder.h"
 
 namespace {
 
-constexpr std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();
-constexpr int intMax = std::numeric_limits<int>::max();
-constexpr int intMin = std::numeric_limits<int>::min();
+constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
+constexpr int kIntMax = std::numeric_limits<int>::max();
+constexpr int kIntMin = std::numeric_limits<int>::min();
 
 TEST(StrToInt, ReadsDecimalIntegers) {
   struct Case {
@@ -26,10 +26,10 @@ TEST(StrToInt, ReadsDecimalIntegers) {
       {"zero", "0", 0},
       {"positive", "123", 123},
       {"negative", "-45", -45},
-      {"largest", "2147483647", intMax},
-      {"smallest", "-2147483648", intMin},
+      {"largest", "2147483647", kIntMax},
+      {"smallest", "-2147483648", kIntMin},
       {"leading zeros", "007", 7},
-      {"leading zeros beyond ten digits", "000000000002147483647", intMax},
+      {"leading zeros beyond ten digits", "000000000002147483647", kIntMax},
       {"negative zero", "-0", 0},
   };
   for (const Case& c : cases) {
@@ -61,12 +61,9 @@ TEST(StrToInt, RejectsEverythingElseNamingTheText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      StrToInt(c.text);
-      ADD_FAILURE() << "no error";
-    } catch (const EConvertError& error) {
-      EXPECT_EQ(error.Message(), "„" + c.text + "” nie jest poprawną liczbą całkowitą.");
-    }
+    EXPECT_EQ(
+        CaptureError([&] { StrToInt(c.text); }),
+        (CapturedError{"EConvertError", "„" + c.text + "” nie jest poprawną liczbą całkowitą."}));
   }
 }
 
@@ -74,7 +71,7 @@ TEST(IntToStr, WritesEverySixtyFourBitValue) {
   EXPECT_EQ(IntToStr(0), "0");
   EXPECT_EQ(IntToStr(-17), "-17");
   EXPECT_EQ(IntToStr(4294967296), "4294967296");
-  EXPECT_EQ(IntToStr(int64Min), "-9223372036854775808");
+  EXPECT_EQ(IntToStr(kInt64Min), "-9223372036854775808");
 }
 
 TEST(Format, FormatsIntegers) {
@@ -98,7 +95,7 @@ TEST(Format, FormatsIntegers) {
       {"plus wins over blank", "[%+ d]", {7}, "[+7]"},
       {"plus and zero with width", "[%+06d]", {7}, "[+00007]"},
       {"percent signs", "%%d %d%%", {1}, "%d 1%"},
-      {"most negative value", "%d", {int64Min}, "-9223372036854775808"},
+      {"most negative value", "%d", {kInt64Min}, "-9223372036854775808"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,46 +127,55 @@ TEST(Format, RejectsWhatItCannotFormatNamingTheFormat) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      Format(c.format, c.arguments);
-      ADD_FAILURE() << "no error";
-    } catch (const EConvertError& error) {
-      EXPECT_EQ(error.Message(), c.message);
-    }
+    EXPECT_EQ(CaptureError([&] { Format(c.format, c.arguments); }),
+              (CapturedError{"EConvertError", c.message}));
   }
 }
 
 TEST(CheckedArithmetic, ComputesWhatFitsAndTrapsWhatDoesNot) {
-  EXPECT_EQ(CheckedAdd(intMax - 1, 1), intMax);
-  EXPECT_EQ(CheckedAdd(intMin, intMax), -1);
-  EXPECT_EQ(CheckedMultiply(5, 429496729), 2147483645);
-  EXPECT_EQ(CheckedMultiply(-1, intMax), -intMax);
-  EXPECT_EQ(CheckedNarrow(intMin), intMin);
-  EXPECT_EQ(CheckedNarrow(intMax), intMax);
-
-  try {
-    CheckedAdd(intMax, 1);
-    ADD_FAILURE() << "no error";
-  } catch (const EIntOverflow& error) {
-    EXPECT_EQ(error.Message(),
-              "Wynik działania 2147483647 + 1 nie mieści się w liczbie całkowitej.");
+  struct Case {
+    const char* name;
+    std::function<int()> action;
+    int result;
+    CapturedError error;
+  };
+  const auto overflow = [](const std::string& operation) {
+    return CapturedError{"EIntOverflow",
+                         "Wynik działania " + operation + " nie mieści się w liczbie całkowitej."};
+  };
+  const auto outOfRange = [](const std::string& value) {
+    return CapturedError{"ERangeError",
+                         "Wartość " + value + " jest poza zakresem liczby całkowitej."};
+  };
+  const Case cases[] = {
+      {"sum at the largest", [] { return CheckedAdd(kIntMax - 1, 1); }, kIntMax, {}},
+      {"sum of both ends", [] { return CheckedAdd(kIntMin, kIntMax); }, -1, {}},
+      {"sum past the largest", [] { return CheckedAdd(kIntMax, 1); }, 0,
+       overflow("2147483647 + 1")},
+      {"sum below the smallest", [] { return CheckedAdd(kIntMin, -1); }, 0,
+       overflow("-2147483648 + -1")},
+      {"product just below the largest",
+       [] { return CheckedMultiply(5, 429496729); },
+       2147483645,
+       {}},
+      {"negated largest", [] { return CheckedMultiply(-1, kIntMax); }, -kIntMax, {}},
+      {"product past the largest", [] { return CheckedMultiply(5, 429496730); }, 0,
+       overflow("5 * 429496730")},
+      {"negated smallest", [] { return CheckedMultiply(-1, kIntMin); }, 0,
+       overflow("-1 * -2147483648")},
+      {"narrowed smallest", [] { return CheckedNarrow(kIntMin); }, kIntMin, {}},
+      {"narrowed largest", [] { return CheckedNarrow(kIntMax); }, kIntMax, {}},
+      {"narrowed one past the largest", [] { return CheckedNarrow(std::int64_t{kIntMax} + 1); }, 0,
+       outOfRange("2147483648")},
+      {"narrowed one below the smallest", [] { return CheckedNarrow(std::int64_t{kIntMin} - 1); },
+       0, outOfRange("-2147483649")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int result = 0;
+    EXPECT_EQ(CaptureError([&] { result = c.action(); }), c.error);
+    EXPECT_EQ(result, c.result);
   }
-  EXPECT_THROW(CheckedAdd(intMin, -1), EIntOverflow);
-  try {
-    CheckedMultiply(5, 429496730);
-    ADD_FAILURE() << "no error";
-  } catch (const EIntOverflow& error) {
-    EXPECT_EQ(error.Message(),
-              "Wynik działania 5 * 429496730 nie mieści się w liczbie całkowitej.");
-  }
-  EXPECT_THROW(CheckedMultiply(-1, intMin), EIntOverflow);
-  try {
-    CheckedNarrow(std::int64_t{intMax} + 1);
-    ADD_FAILURE() << "no error";
-  } catch (const ERangeError& error) {
-    EXPECT_EQ(error.Message(), "Wartość 2147483648 jest poza zakresem liczby całkowitej.");
-  }
-  EXPECT_THROW(CheckedNarrow(std::int64_t{intMin} - 1), ERangeError);
 }
 
 TEST(ChangeFileExt, ReplacesTheExtensionOfTheLastElement) {
@@ -193,16 +199,12 @@ TEST(ChangeFileExt, ReplacesTheExtensionOfTheLastElement) {
 }
 
 TEST(FileExists, TellsFilesFromFoldersAndNothing) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("kafran-sysutils-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder / "plik.txt") << "x";
+  const TemporaryFolder folder("kafran-sysutils");
+  WriteBytes(folder.Path() / "plik.txt", "x");
 
-  EXPECT_TRUE(FileExists(folder / "plik.txt"));
-  EXPECT_FALSE(FileExists(folder));
-  EXPECT_FALSE(FileExists(folder / "brak.txt"));
-
-  std::filesystem::remove_all(folder);
+  EXPECT_TRUE(FileExists(folder.Path() / "plik.txt"));
+  EXPECT_FALSE(FileExists(folder.Path()));
+  EXPECT_FALSE(FileExists(folder.Path() / "brak.txt"));
 }
 
 }  // namespace

@@ -9,16 +9,16 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "Exceptions.h"
+#include "CapturedError.h"
+#include "FileBytes.h"
 #include "TStringList.h"
+#include "TemporaryFolder.h"
 
 namespace {
 
@@ -61,39 +61,10 @@ Lines LinesOfEveryLength() {
   return lines;
 }
 
+// A folder of the test's own for the files a list loads and saves.
 class StringListFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("kafran-stringlist-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  std::string PathOf(const std::string& name) const { return folder_ / name; }
-
-  static void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-
-  static std::string ReadBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-  }
-
-  // The names in the folder, to see that no temporary file was left behind.
-  std::vector<std::string> FolderContent() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_)) {
-      names.push_back(entry.path().filename());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path folder_;
+  TemporaryFolder folder_{"kafran-stringlist"};
 };
 
 TEST_F(StringListFile, LoadSplitsLinesAndSaveWritesThemBack) {
@@ -132,7 +103,7 @@ TEST_F(StringListFile, LoadSplitsLinesAndSaveWritesThemBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = PathOf("plik.txt");
+    const std::string path = folder_.PathOf("plik.txt");
     WriteBytes(path, c.bytes);
     TStringList list;
     list.Add("stara zawartość");
@@ -146,7 +117,7 @@ TEST_F(StringListFile, LoadSplitsLinesAndSaveWritesThemBack) {
 }
 
 TEST_F(StringListFile, SaveWritesCrLfAfterEveryLineAndNothingForNoLines) {
-  const std::string path = PathOf("plik.txt");
+  const std::string path = folder_.PathOf("plik.txt");
   TStringList list;
   Fill(list, {"a", "", "\xFF\x01 b ", "c"});
   list.SaveToFile(path);
@@ -156,7 +127,7 @@ TEST_F(StringListFile, SaveWritesCrLfAfterEveryLineAndNothingForNoLines) {
   list.SaveToFile(path);
   EXPECT_TRUE(fs::exists(path));
   EXPECT_EQ(fs::file_size(path), 0u);
-  EXPECT_EQ(FolderContent(), std::vector<std::string>{"plik.txt"});
+  EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"plik.txt"});
 }
 
 TEST_F(StringListFile, AddKeepsLineBreaksAndNulsInsideALine) {
@@ -192,12 +163,8 @@ TEST(StringList, IndexErrorsNameTheIndexAndChangeNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      c.action(list);
-      ADD_FAILURE() << "no error";
-    } catch (const EStringListError& error) {
-      EXPECT_EQ(error.Message(), c.message);
-    }
+    EXPECT_EQ(CaptureError([&] { c.action(list); }),
+              (CapturedError{"EStringListError", c.message}));
     EXPECT_EQ(ContentOf(list), (Lines{"a", "b", "c"}));
   }
 }
@@ -219,7 +186,7 @@ TEST_F(StringListFile, DeleteMovesTheLinesAfterAndAddAppends) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // A loaded list keeps the file's own buffer, an added one a buffer of its own.
-    const std::string path = PathOf("plik.txt");
+    const std::string path = folder_.PathOf("plik.txt");
     WriteBytes(path, "a\r\nb\r\ncc\r\n\r\nddd\r\n");
     TStringList loaded;
     loaded.LoadFromFile(path);
@@ -258,33 +225,30 @@ TEST(StringList, GrowsByManyLinesAndClears) {
 
 TEST_F(StringListFile, LoadFailureNamesTheFileAndTheReasonAndKeepsTheLines) {
   // A FIFO with no writer would block a plain open for ever.
-  ASSERT_EQ(mkfifo(PathOf("fifo.txt").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(folder_.PathOf("fifo.txt").c_str(), 0600), 0);
   struct Case {
     const char* name;
     std::string path;
     const char* reason;
   };
   const Case cases[] = {
-      {"missing file", PathOf("brak.txt"), "nie ma takiego pliku ani folderu"},
-      {"a folder", folder_, "w miejscu pliku jest folder"},
-      {"a FIFO", PathOf("fifo.txt"), "to nie jest zwykły plik"},
+      {"missing file", folder_.PathOf("brak.txt"), "nie ma takiego pliku ani folderu"},
+      {"a folder", folder_.Path().string(), "w miejscu pliku jest folder"},
+      {"a FIFO", folder_.PathOf("fifo.txt"), "to nie jest zwykły plik"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TStringList list;
     Fill(list, {"a", "b"});
-    try {
-      list.LoadFromFile(c.path);
-      ADD_FAILURE() << "no error";
-    } catch (const EFOpenError& error) {
-      EXPECT_EQ(error.Message(), "Nie można odczytać pliku „" + c.path + "”: " + c.reason + ".");
-    }
+    EXPECT_EQ(CaptureError([&] { list.LoadFromFile(c.path); }),
+              (CapturedError{"EFOpenError",
+                             "Nie można odczytać pliku „" + c.path + "”: " + c.reason + "."}));
     EXPECT_EQ(ContentOf(list), (Lines{"a", "b"}));
   }
 }
 
 TEST_F(StringListFile, SaveKeepsTheOldFilesPermissionsAndGivesANewOneTheUsualOnes) {
-  const std::string old = PathOf("stary.txt");
+  const std::string old = folder_.PathOf("stary.txt");
   WriteBytes(old, "dawna treść, dłuższa niż nowa\r\n");
   chmod(old.c_str(), 0640);
   TStringList list;
@@ -297,72 +261,89 @@ TEST_F(StringListFile, SaveKeepsTheOldFilesPermissionsAndGivesANewOneTheUsualOne
   EXPECT_EQ(ReadBytes(old), "nowa\r\n");
 
   const mode_t previousMask = umask(027);
-  const std::string created = PathOf("nowy.txt");
+  const std::string created = folder_.PathOf("nowy.txt");
   list.SaveToFile(created);
   umask(previousMask);
   ASSERT_EQ(stat(created.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
   EXPECT_EQ(ReadBytes(created), "nowa\r\n");
 
-  EXPECT_EQ(FolderContent(), (std::vector<std::string>{"nowy.txt", "stary.txt"}));
+  EXPECT_EQ(folder_.Entries(), (std::vector<std::string>{"nowy.txt", "stary.txt"}));
 }
 
 TEST_F(StringListFile, SaveThatCannotCreateItsFileNamesItAndLeavesNothing) {
-  fs::create_directories(folder_ / "katalog");
-  WriteBytes(PathOf("katalog/w.txt"), "x");
+  fs::create_directories(folder_.Path() / "katalog");
+  WriteBytes(folder_.PathOf("katalog/w.txt"), "x");
   struct Case {
     const char* name;
     std::string path;
     const char* reason;
   };
   const Case cases[] = {
-      {"folder that does not exist", PathOf("brak/plik.txt"), "nie ma takiego pliku ani folderu"},
+      {"folder that does not exist", folder_.PathOf("brak/plik.txt"),
+       "nie ma takiego pliku ani folderu"},
       // Works as root too, where permissions would not stop the write.
-      {"target that is a folder", PathOf("katalog"), "w miejscu pliku jest folder"},
+      {"target that is a folder", folder_.PathOf("katalog"), "w miejscu pliku jest folder"},
   };
   TStringList list;
   list.Add("a");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      list.SaveToFile(c.path);
-      ADD_FAILURE() << "no error";
-    } catch (const EFCreateError& error) {
-      EXPECT_EQ(error.Message(), "Nie można zapisać pliku „" + c.path + "”: " + c.reason +
-                                     ". Plik nie został zmieniony.");
-    }
-    EXPECT_EQ(FolderContent(), std::vector<std::string>{"katalog"});
-    EXPECT_EQ(ReadBytes(PathOf("katalog/w.txt")), "x");
+    EXPECT_EQ(CaptureError([&] { list.SaveToFile(c.path); }),
+              (CapturedError{"EFCreateError", "Nie można zapisać pliku „" + c.path + "”: " +
+                                                  c.reason + ". Plik nie został zmieniony."}));
+    EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"katalog"});
+    EXPECT_EQ(ReadBytes(folder_.PathOf("katalog/w.txt")), "x");
   }
 }
 
+// Lowers the file-size limit for as long as it lives, with SIGXFSZ ignored so that a
+// write past the limit fails instead of ending the process; both come back however the
+// test ends.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : previousHandler_(signal(SIGXFSZ, SIG_IGN)) {
+    applied_ = getrlimit(RLIMIT_FSIZE, &previous_) == 0;
+    rlimit limited = previous_;
+    limited.rlim_cur = bytes;
+    applied_ = applied_ && setrlimit(RLIMIT_FSIZE, &limited) == 0;
+  }
+  ~FileSizeLimit() {
+    if (applied_) {
+      setrlimit(RLIMIT_FSIZE, &previous_);
+    }
+    signal(SIGXFSZ, previousHandler_);
+  }
+
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  bool Applied() const { return applied_; }
+
+ private:
+  rlimit previous_{};
+  sighandler_t previousHandler_;
+  bool applied_ = false;
+};
+
 // A file-size limit makes the write come up short as a full disk would, even for root.
 TEST_F(StringListFile, SaveThatComesUpShortKeepsTheOldFileWhole) {
-  const std::string path = PathOf("plik.txt");
+  const std::string path = folder_.PathOf("plik.txt");
   WriteBytes(path, "stary\r\n");
   TStringList list;
   for (int index = 0; index < 100; ++index) {
     list.Add("wiersz dłuższy niż limit");
   }
-
-  rlimit previous{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-  const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
-  rlimit limited = previous;
-  limited.rlim_cur = 100;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  try {
-    list.SaveToFile(path);
-    ADD_FAILURE() << "no error";
-  } catch (const EFCreateError& error) {
-    EXPECT_EQ(error.Message(), "Nie można zapisać pliku „" + path +
-                                   "”: plik jest za duży. Plik nie został zmieniony.");
+  {
+    const FileSizeLimit limit(100);
+    ASSERT_TRUE(limit.Applied());
+    EXPECT_EQ(CaptureError([&] { list.SaveToFile(path); }),
+              (CapturedError{"EFCreateError", "Nie można zapisać pliku „" + path +
+                                                  "”: plik jest za duży. Plik nie został "
+                                                  "zmieniony."}));
   }
-  setrlimit(RLIMIT_FSIZE, &previous);
-  signal(SIGXFSZ, previousHandler);
-
   EXPECT_EQ(ReadBytes(path), "stary\r\n");
-  EXPECT_EQ(FolderContent(), std::vector<std::string>{"plik.txt"});
+  EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"plik.txt"});
 }
 
 TEST_F(StringListFile, TextAfterANulIsNotLoadedAndNamedWithItsLine) {
@@ -390,48 +371,45 @@ TEST_F(StringListFile, TextAfterANulIsNotLoadedAndNamedWithItsLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = PathOf("plik.txt");
+    const std::string path = folder_.PathOf("plik.txt");
     WriteBytes(path, c.bytes);
     TStringList list;
-    try {
-      list.LoadFromFile(path);
-      ADD_FAILURE() << "no error";
-    } catch (const EFOpenError& error) {
-      EXPECT_EQ(error.Message(), "Plik „" + path + "” ma w wierszu " + std::to_string(c.line) +
-                                     " znak NUL, na którym kończy się tekst; " +
-                                     std::to_string(c.lost) + " dalszych bajtów nie wczytano.");
-    }
+    EXPECT_EQ(CaptureError([&] { list.LoadFromFile(path); }),
+              (CapturedError{"EFOpenError",
+                             "Plik „" + path + "” ma w wierszu " + std::to_string(c.line) +
+                                 " znak NUL, na którym kończy się tekst; " +
+                                 std::to_string(c.lost) + " dalszych bajtów nie wczytano."}));
     EXPECT_EQ(ContentOf(list), c.expected);
     EXPECT_EQ(ReadBytes(path), c.bytes);
   }
 }
 
 TEST_F(StringListFile, SaveThroughASymbolicLinkWritesItsTargetAndKeepsTheLink) {
-  fs::create_directories(folder_ / "cel");
-  WriteBytes(PathOf("cel/dane.txt"), "stary\r\n");
-  fs::create_symlink("cel/dane.txt", folder_ / "plik.txt");
-  fs::create_symlink(folder_ / "cel" / "nowy.txt", folder_ / "wiszacy.txt");
+  fs::create_directories(folder_.Path() / "cel");
+  WriteBytes(folder_.PathOf("cel/dane.txt"), "stary\r\n");
+  fs::create_symlink("cel/dane.txt", folder_.Path() / "plik.txt");
+  fs::create_symlink(folder_.Path() / "cel" / "nowy.txt", folder_.Path() / "wiszacy.txt");
   TStringList list;
   list.Add("nowy");
 
-  list.SaveToFile(PathOf("plik.txt"));
-  list.SaveToFile(PathOf("wiszacy.txt"));
+  list.SaveToFile(folder_.PathOf("plik.txt"));
+  list.SaveToFile(folder_.PathOf("wiszacy.txt"));
 
   for (const char* link : {"plik.txt", "wiszacy.txt"}) {
     SCOPED_TRACE(link);
-    EXPECT_TRUE(fs::is_symlink(folder_ / link));
-    EXPECT_EQ(ReadBytes(PathOf(link)), "nowy\r\n");
+    EXPECT_TRUE(fs::is_symlink(folder_.Path() / link));
+    EXPECT_EQ(ReadBytes(folder_.PathOf(link)), "nowy\r\n");
   }
-  EXPECT_EQ(ReadBytes(PathOf("cel/dane.txt")), "nowy\r\n");
-  EXPECT_EQ(ReadBytes(PathOf("cel/nowy.txt")), "nowy\r\n");
+  EXPECT_EQ(ReadBytes(folder_.PathOf("cel/dane.txt")), "nowy\r\n");
+  EXPECT_EQ(ReadBytes(folder_.PathOf("cel/nowy.txt")), "nowy\r\n");
   // The temporary file went beside the target, and is gone.
-  EXPECT_EQ(FolderContent(), (std::vector<std::string>{"cel", "plik.txt", "wiszacy.txt"}));
+  EXPECT_EQ(folder_.Entries(), (std::vector<std::string>{"cel", "plik.txt", "wiszacy.txt"}));
 }
 
 // Runs the step in a child process as the user nobody when the test runs as root, whom
 // permissions do not stop, and gives back what the step returned.
 std::string AsUnprivilegedUser(const fs::path& folder, const std::function<std::string()>& step) {
-  constexpr uid_t nobody = 65534;
+  constexpr uid_t kNobody = 65534;
   if (geteuid() != 0) {
     return step();
   }
@@ -443,7 +421,7 @@ std::string AsUnprivilegedUser(const fs::path& folder, const std::function<std::
   const pid_t child = fork();
   if (child == 0) {
     close(channel[0]);
-    std::string result = setgid(nobody) == 0 && setuid(nobody) == 0 ? step() : "setuid failed";
+    std::string result = setgid(kNobody) == 0 && setuid(kNobody) == 0 ? step() : "setuid failed";
     const bool sent =
         write(channel[1], result.data(), result.size()) == static_cast<ssize_t>(result.size());
     _exit(sent ? 0 : 1);
@@ -460,33 +438,29 @@ std::string AsUnprivilegedUser(const fs::path& folder, const std::function<std::
 }
 
 TEST_F(StringListFile, AFileThatMayNotBeWrittenIsNotReplaced) {
-  const std::string path = PathOf("plik.txt");
+  const std::string path = folder_.PathOf("plik.txt");
   WriteBytes(path, "stary\r\n");
   chmod(path.c_str(), 0444);
 
-  const std::string error = AsUnprivilegedUser(folder_, [&path] {
+  const std::string error = AsUnprivilegedUser(folder_.Path(), [&path] {
     TStringList list;
     list.Add("nowy");
-    try {
-      list.SaveToFile(path);
-    } catch (const EFCreateError& error) {
-      return error.Message();
-    }
-    return std::string("no error");
+    return ::testing::PrintToString(CaptureError([&] { list.SaveToFile(path); }));
   });
 
-  EXPECT_EQ(error,
-            "Nie można zapisać pliku „" + path + "”: brak uprawnień. Plik nie został zmieniony.");
+  EXPECT_EQ(error, ::testing::PrintToString(CapturedError{
+                       "EFCreateError", "Nie można zapisać pliku „" + path +
+                                            "”: brak uprawnień. Plik nie został zmieniony."}));
   EXPECT_EQ(ReadBytes(path), "stary\r\n");
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::mask, fs::perms(0444));
-  EXPECT_EQ(FolderContent(), std::vector<std::string>{"plik.txt"});
+  EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"plik.txt"});
 }
 
 TEST_F(StringListFile, SaveKeepsTheOwnerWhereItMay) {
   if (geteuid() != 0) {
     GTEST_SKIP() << "only root may give a file to another user";
   }
-  const std::string path = PathOf("plik.txt");
+  const std::string path = folder_.PathOf("plik.txt");
   WriteBytes(path, "stary\r\n");
   ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
   TStringList list;
@@ -503,7 +477,7 @@ TEST_F(StringListFile, SaveKeepsTheOwnerWhereItMay) {
 // A save killed at any moment leaves the old file or the new one, never anything else;
 // what it leaves beside them is removed by the next load.
 TEST_F(StringListFile, SavesKilledAtAnyMomentLeaveTheOldOrTheNewFile) {
-  const std::string path = PathOf("plik.txt");
+  const std::string path = folder_.PathOf("plik.txt");
   const auto content = [](char fill) {
     Lines lines(20000, std::string(60, fill));
     return lines;
@@ -530,30 +504,30 @@ TEST_F(StringListFile, SavesKilledAtAnyMomentLeaveTheOldOrTheNewFile) {
   }
   TStringList list;
   list.LoadFromFile(path);
-  EXPECT_EQ(FolderContent(), std::vector<std::string>{"plik.txt"});
+  EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"plik.txt"});
 }
 
 TEST_F(StringListFile, OnlyStaleTemporaryFilesOfItsOwnAreRemoved) {
-  const std::string path = PathOf("plik.txt");
+  const std::string path = folder_.PathOf("plik.txt");
   WriteBytes(path, "a\r\n");
   for (const char* name : {"plik.txt.1a2b.tmp", "plik.txt.ffffffff.tmp", "plik.txt.xyz.tmp",
                            "inny.txt.1a2b.tmp", "plik.txt.1a2b.tmp.bak", "plik.txt.held.tmp"}) {
-    WriteBytes(PathOf(name), "x");
+    WriteBytes(folder_.PathOf(name), "x");
   }
   // A save in progress in another process holds its file locked.
-  const std::string held = PathOf("plik.txt.abc.tmp");
+  const std::string held = folder_.PathOf("plik.txt.abc.tmp");
   WriteBytes(held, "x");
   const int holder = open(held.c_str(), O_RDONLY);
   ASSERT_EQ(flock(holder, LOCK_EX), 0);
 
   TStringList list;
   list.LoadFromFile(path);
-  EXPECT_EQ(FolderContent(), (std::vector<std::string>{"inny.txt.1a2b.tmp", "plik.txt",
-                                                       "plik.txt.1a2b.tmp.bak", "plik.txt.abc.tmp",
-                                                       "plik.txt.held.tmp", "plik.txt.xyz.tmp"}));
+  EXPECT_EQ(folder_.Entries(), (std::vector<std::string>{
+                                   "inny.txt.1a2b.tmp", "plik.txt", "plik.txt.1a2b.tmp.bak",
+                                   "plik.txt.abc.tmp", "plik.txt.held.tmp", "plik.txt.xyz.tmp"}));
   close(holder);
   list.SaveToFile(path);
-  EXPECT_EQ(FolderContent(),
+  EXPECT_EQ(folder_.Entries(),
             (std::vector<std::string>{"inny.txt.1a2b.tmp", "plik.txt", "plik.txt.1a2b.tmp.bak",
                                       "plik.txt.held.tmp", "plik.txt.xyz.tmp"}));
 }

@@ -2,15 +2,17 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
+#include <vector>
 
+#include "CapturedError.h"
 #include "Exceptions.h"
+#include "FileBytes.h"
 #include "Konfiguracja.h"
 #include "Modules.h"
 #include "SysUtils.h"
 #include "TStringList.h"
+#include "TemporaryFolder.h"
 #include "WinTypes.h"
 
 namespace {
@@ -21,16 +23,8 @@ namespace fs = std::filesystem;
 // UTF-16 conversion.
 class FileAccessOnWindows : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              fs::u8path("kafran-zażółć-" + std::to_string(std::random_device()()));
-    fs::create_directories(folder_);
-    file_ = Utf8(folder_ / fs::u8path("gęślą jaźń.txt"));
-  }
-  void TearDown() override {
-    SetFileAttributesW(Utf16(file_).c_str(), FILE_ATTRIBUTE_NORMAL);
-    fs::remove_all(folder_);
-  }
+  // A read-only file would stay behind in the folder.
+  void TearDown() override { SetFileAttributesW(Utf16(file_).c_str(), FILE_ATTRIBUTE_NORMAL); }
 
   static std::string Utf8(const fs::path& path) {
     const std::u8string text = path.u8string();
@@ -38,13 +32,8 @@ class FileAccessOnWindows : public ::testing::Test {
   }
   static std::wstring Utf16(const std::string& path) { return fs::u8path(path).wstring(); }
 
-  std::string Bytes() const {
-    std::ifstream in(fs::u8path(file_), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  void Write(const std::string& bytes) const {
-    std::ofstream(fs::u8path(file_), std::ios::binary) << bytes;
-  }
+  std::string Bytes() const { return ReadBytes(fs::u8path(file_)); }
+  void Write(const std::string& bytes) const { WriteBytes(fs::u8path(file_), bytes); }
 
   static void Save(const std::string& path, std::initializer_list<const char*> lines) {
     TStringList list;
@@ -54,23 +43,18 @@ class FileAccessOnWindows : public ::testing::Test {
     list.SaveToFile(path);
   }
 
-  std::string SaveError(const std::string& path) const {
-    try {
-      Save(path, {"nowe"});
-    } catch (const EFCreateError& error) {
-      return error.Message();
-    }
-    return "";
+  static CapturedError SaveError(const std::string& path) {
+    return CaptureError([&] { Save(path, {"nowe"}); });
   }
 
-  fs::path folder_;
-  std::string file_;
+  TemporaryFolder folder_{"kafran-zażółć"};
+  std::string file_ = folder_.PathOf("gęślą jaźń.txt");
 };
 
 TEST_F(FileAccessOnWindows, PolishNamesAndTextRoundTrip) {
   Save(file_, {"Praca", "1", "http://example.com/zażółć", "-8", "0", "800", "600"});
   EXPECT_TRUE(FileExists(file_));
-  EXPECT_TRUE(DirectoryExists(Utf8(folder_)));
+  EXPECT_TRUE(DirectoryExists(Utf8(folder_.Path())));
   EXPECT_EQ(Bytes(), "Praca\r\n1\r\nhttp://example.com/zażółć\r\n-8\r\n0\r\n800\r\n600\r\n");
   TStringList list;
   list.LoadFromFile(file_);
@@ -81,15 +65,18 @@ TEST_F(FileAccessOnWindows, PolishNamesAndTextRoundTrip) {
 TEST_F(FileAccessOnWindows, ReadOnlyFileIsRefusedAndKept) {
   Write("stare\r\n");
   ASSERT_TRUE(SetFileAttributesW(Utf16(file_).c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(SaveError(file_), "Nie można zapisać pliku „" + file_ +
-                                  "”: plik jest tylko do odczytu. Plik nie został zmieniony.");
+  EXPECT_EQ(SaveError(file_),
+            (CapturedError{"EFCreateError", "Nie można zapisać pliku „" + file_ +
+                                                "”: plik jest tylko do odczytu. Plik nie został "
+                                                "zmieniony."}));
   EXPECT_EQ(Bytes(), "stare\r\n");
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+  EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"gęślą jaźń.txt"});
 }
 
 TEST_F(FileAccessOnWindows, DevicesAreNotRegularFiles) {
-  EXPECT_EQ(SaveError("NUL"),
-            "Nie można zapisać pliku „NUL”: to nie jest zwykły plik. Plik nie został zmieniony.");
+  EXPECT_EQ(SaveError("NUL"), (CapturedError{"EFCreateError",
+                                             "Nie można zapisać pliku „NUL”: to nie jest zwykły "
+                                             "plik. Plik nie został zmieniony."}));
   TStringList list;
   EXPECT_THROW(list.LoadFromFile("NUL"), EFOpenError);
 }

@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "Apartment.h"
+#include "CapturedError.h"
 #include "CoShellWindows.h"
-#include "Exceptions.h"
 #include "FakeShellWindows.h"
 #include "Przegladarki.h"
 #include "WinTypes.h"
@@ -19,18 +20,15 @@ namespace {
 TEST(SystemCalls, WinesOwnShellWindowsFailsAsEOleSysError) {
   const Apartment apartment;
   ASSERT_TRUE(apartment.Entered());
-  try {
-    CoShellWindows::Create()->Count();
-    ADD_FAILURE() << "no error";
-  } catch (const EOleSysError& error) {
-    EXPECT_TRUE(error.ErrorCode() == REGDB_E_CLASSNOTREG || error.ErrorCode() == E_NOTIMPL)
-        << error.ErrorCode();
-    char code[11];
-    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(error.ErrorCode()));
-    EXPECT_TRUE(error.Message().starts_with(
-        std::string("Wywołanie obiektu COM nie powiodło się (kod ") + code + "): "))
-        << error.Message();
-  }
+  const CapturedError error = CaptureError([] { CoShellWindows::Create()->Count(); });
+  EXPECT_EQ(error.className, "EOleSysError");
+  EXPECT_TRUE(error.code == REGDB_E_CLASSNOTREG || error.code == E_NOTIMPL)
+      << ::testing::PrintToString(error);
+  char code[11];
+  std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(error.code.value_or(0)));
+  EXPECT_TRUE(error.message.starts_with(
+      std::string("Wywołanie obiektu COM nie powiodło się (kod ") + code + "): "))
+      << error.message;
 }
 
 // Closing all windows posts the real WM_SYSCOMMAND with SC_CLOSE; the window's default
@@ -54,19 +52,38 @@ TEST(SystemCalls, CloseAllPostsTheSystemMenusClose) {
   EXPECT_FALSE(IsWindow(window));
 }
 
+// Moves a file aside for as long as it lives, and back however the test ends.
+class FileMovedAside {
+ public:
+  explicit FileMovedAside(std::string path)
+      : path_(std::move(path)),
+        aside_(path_ + ".away"),
+        moved_(MoveFileA(path_.c_str(), aside_.c_str()) != FALSE) {}
+  ~FileMovedAside() {
+    if (moved_) {
+      MoveFileA(aside_.c_str(), path_.c_str());
+    }
+  }
+
+  FileMovedAside(const FileMovedAside&) = delete;
+  FileMovedAside& operator=(const FileMovedAside&) = delete;
+
+  bool Moved() const { return moved_; }
+
+ private:
+  std::string path_;
+  std::string aside_;
+  bool moved_;
+};
+
 // A program that is not there raises the system's error, with its code and text.
 TEST(SystemCalls, OpeningWithoutTheBrowserRaisesTheSystemsError) {
-  const std::string browser = "C:\\Program Files\\Internet Explorer\\iexplore.exe";
-  const std::string hidden = browser + ".away";
-  ASSERT_TRUE(MoveFileA(browser.c_str(), hidden.c_str()));
-  try {
-    Przegladarki::OtworzOkienka(1);
-    ADD_FAILURE() << "no error";
-  } catch (const EOSError& error) {
-    EXPECT_EQ(error.ErrorCode(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-    EXPECT_TRUE(error.Message().starts_with("Błąd systemu. Kod: 2.\n")) << error.Message();
-  }
-  MoveFileA(hidden.c_str(), browser.c_str());
+  const FileMovedAside away("C:\\Program Files\\Internet Explorer\\iexplore.exe");
+  ASSERT_TRUE(away.Moved());
+  const CapturedError error = CaptureError([] { Przegladarki::OtworzOkienka(1); });
+  EXPECT_EQ(error.className, "EOSError");
+  EXPECT_EQ(error.code, ERROR_FILE_NOT_FOUND);
+  EXPECT_TRUE(error.message.starts_with("Błąd systemu. Kod: 2.\n")) << error.message;
 }
 
 }  // namespace
