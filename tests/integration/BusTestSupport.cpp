@@ -29,8 +29,7 @@ InterfacePtr<IWebBrowser2> Window(IShellWindows& windows, int index) {
 }
 
 CapturedError BusFailure(const std::string& message) {
-  constexpr std::int32_t kFail = static_cast<std::int32_t>(0x80004005U);
-  return {"EOleSysError", message, kFail};
+  return {"EOleSysError", message, E_FAIL};
 }
 
 void ExpectPlacedAsWritten(IShellWindows& windows, int index, const Placement& placement) {

@@ -78,12 +78,12 @@ class Reader {
   const std::vector<std::uint8_t>& bytes_;
 };
 
-constexpr VersionBlockSource stamped{{65535, 1, 2, 3}, {1, 2, 0, 2}, u"Kafran — próba"};
-constexpr auto stampedBlock = BuildVersionBlock<VersionBlockSize(stamped)>(stamped);
-constexpr VersionBlockSource unnamed{{0, 0, 0, 0}, {0, 0, 0, 0}, u""};
-constexpr auto unnamedBlock = BuildVersionBlock<VersionBlockSize(unnamed)>(unnamed);
-constexpr VersionBlockSource evenName{{10, 200, 3000, 40000}, {1, 0, 0, 0}, u"Ab"};
-constexpr auto evenNameBlock = BuildVersionBlock<VersionBlockSize(evenName)>(evenName);
+constexpr VersionBlockSource kStamped{{65535, 1, 2, 3}, {1, 2, 0, 2}, u"Kafran — próba"};
+constexpr auto kStampedBlock = BuildVersionBlock<VersionBlockSize(kStamped)>(kStamped);
+constexpr VersionBlockSource kUnnamed{{0, 0, 0, 0}, {0, 0, 0, 0}, u""};
+constexpr auto kUnnamedBlock = BuildVersionBlock<VersionBlockSize(kUnnamed)>(kUnnamed);
+constexpr VersionBlockSource kEvenName{{10, 200, 3000, 40000}, {1, 0, 0, 0}, u"Ab"};
+constexpr auto kEvenNameBlock = BuildVersionBlock<VersionBlockSize(kEvenName)>(kEvenName);
 
 TEST(VersionBlock, ReadsBackAsAVersionResource) {
   const struct {
@@ -93,7 +93,7 @@ TEST(VersionBlock, ReadsBackAsAVersionResource) {
     std::u16string productName, fileVersion, productVersion;
   } cases[] = {
       {"parts above 32767, a name beyond ASCII",
-       {stampedBlock.begin(), stampedBlock.end()},
+       {kStampedBlock.begin(), kStampedBlock.end()},
        0xFFFF0001,
        0x00020003,
        0x00010002,
@@ -102,7 +102,7 @@ TEST(VersionBlock, ReadsBackAsAVersionResource) {
        u"65535.1.2.3",
        u"1.2.0.2"},
       {"zeros and an empty name",
-       {unnamedBlock.begin(), unnamedBlock.end()},
+       {kUnnamedBlock.begin(), kUnnamedBlock.end()},
        0,
        0,
        0,
@@ -112,7 +112,7 @@ TEST(VersionBlock, ReadsBackAsAVersionResource) {
        u"0.0.0.0"},
       // A name of even length ends off a 32-bit boundary, so the next string is padded.
       {"a name that needs padding after it",
-       {evenNameBlock.begin(), evenNameBlock.end()},
+       {kEvenNameBlock.begin(), kEvenNameBlock.end()},
        0x000A00C8,
        0x0BB89C40,
        0x00010000,

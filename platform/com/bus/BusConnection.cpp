@@ -98,7 +98,7 @@ std::shared_ptr<BusConnection> BusConnection::OpenSessionBus() {
     const std::string failure = address.isEmpty() ? "Nie można połączyć się z magistralą sesji"
                                                   : "Nie można połączyć się z magistralą sesji „" +
                                                         Shortened(address) + "”";
-    throw EOleSysError(Describe(failure, error.name(), error.message()), kBusFailure);
+    throw EOleSysError(Describe(failure, error.name(), error.message()), E_FAIL);
   }
   return std::shared_ptr<BusConnection>(new BusConnection(name));
 }
@@ -141,5 +141,5 @@ QList<QDBusMessage> BusConnection::CallAll(const QList<QDBusMessage>& calls,
 }
 
 void BusConnection::RaiseCallError(const QDBusMessage& reply, const std::string& failure) {
-  throw EOleSysError(Describe(failure, reply.errorName(), reply.errorMessage()), kBusFailure);
+  throw EOleSysError(Describe(failure, reply.errorName(), reply.errorMessage()), E_FAIL);
 }

@@ -17,9 +17,6 @@ class BusConnection {
   // browser, short enough that a hung one does not freeze the caller for long.
   static constexpr int kCallTimeoutMilliseconds = 5000;
 
-  // The code that every failure on the bus carries (E_FAIL).
-  static constexpr HRESULT kBusFailure = static_cast<HRESULT>(0x80004005U);
-
   // Connects to the session bus. Raises EOleSysError with the bus's own reason when
   // there is no session bus to connect to.
   static std::shared_ptr<BusConnection> OpenSessionBus();

@@ -19,7 +19,7 @@ struct alignas(16) ResourceRecord {
 inline constexpr WORD kResourceTypeVersion = 16;
 
 // Declares a record as a resource of the executable:
-//   KAFRAN_RESOURCE const ResourceRecord record{type, id, size, bytes};
+//   KAFRAN_RESOURCE const ResourceRecord kRecord{type, id, size, bytes};
 // The object that holds it must be linked into the executable itself: an object in a
 // static library that nothing refers to is left out by the linker, and its resources
 // with it.

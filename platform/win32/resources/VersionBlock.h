@@ -16,8 +16,8 @@
 // its children are a StringFileInfo with one string table and a VarFileInfo with the
 // table's language and code page.
 //
-//   constexpr VersionBlockSource source{{1, 2, 0, 2}, {1, 2, 0, 2}, u"Kafran"};
-//   constexpr auto block = BuildVersionBlock<VersionBlockSize(source)>(source);
+//   constexpr VersionBlockSource kSource{{1, 2, 0, 2}, {1, 2, 0, 2}, u"Kafran"};
+//   constexpr auto kBlock = BuildVersionBlock<VersionBlockSize(kSource)>(kSource);
 
 // Four parts a.b.c.d of a version.
 using VersionNumber = std::array<WORD, 4>;
