@@ -37,7 +37,8 @@ chromium_windows() {
     tr -d '"' | sort
 }
 
-chromium_count_is() { [ "$(chromium_windows | wc -l)" -eq "$1" ]; }
+chromium_count() { chromium_windows | wc -l; }
+chromium_count_is() { [ "$(chromium_count)" -eq "$1" ]; }
 
 # One property of the window with this bus name, as its value only.
 chromium_get() {
