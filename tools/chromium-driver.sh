@@ -38,7 +38,6 @@ chromium_windows() {
 }
 
 chromium_count() { chromium_windows | wc -l; }
-chromium_count_is() { [ "$(chromium_count)" -eq "$1" ]; }
 
 # One property of the window with this bus name, as its value only.
 chromium_get() {

@@ -67,12 +67,14 @@ wait_for() {
 }
 
 # Waits for the effect of an action on Kafran, named by the first argument, until the
-# command succeeds; fails when it has not after 20 seconds, or when Kafran shows a
-# message box meanwhile or right after, since a box takes the keys meant for the window.
+# command succeeds; fails when it has not after 20 seconds, when Kafran ends, or when it
+# shows a message box meanwhile or right after, since a box takes the keys meant for the
+# window.
 await() {
   local what=$1 deadline=$((SECONDS + 20))
   shift
   until "$@"; do
+    expect_kafran_running "while waiting for $what"
     expect_no_message_box "while waiting for $what"
     [ "$SECONDS" -lt "$deadline" ] || fail "gave up waiting for $what"
     sleep 0.05
@@ -86,6 +88,7 @@ await_equal() {
   local what=$1 expected=$2 actual deadline=$((SECONDS + 20))
   shift 2
   until actual=$("$@") && [ "$actual" == "$expected" ]; do
+    expect_kafran_running "while waiting for $what"
     expect_no_message_box "while waiting for $what"
     [ "$SECONDS" -lt "$deadline" ] || fail "$what: expected [$expected], got [$actual]"
     sleep 0.05
@@ -101,7 +104,6 @@ browser_pids() {
 }
 
 browser_count() { browser_pids | wc -l; }
-browser_count_is() { [ "$(browser_count)" -eq "$1" ]; }
 
 # One property of the browser with this process id, as its value only.
 browser_get() {
@@ -233,6 +235,10 @@ find_kafran_window() {
   [ -n "$kafran_window" ]
 }
 
+expect_kafran_running() {
+  kill -0 "$kafran_pid" 2>/dev/null || fail "Kafran ended $1"
+}
+
 quit_kafran() {
   kill "$kafran_pid"
   wait "$kafran_pid" 2>/dev/null || true
@@ -242,15 +248,15 @@ quit_kafran() {
 # clicking on it: a window manager activates it, a bare display gives it the focus.
 keyboard_to_kafran() {
   [ "$(xdotool getwindowfocus -f 2>/dev/null)" != "$kafran_window" ] || return 0
-  if [ -n "${KAFRAN_WINDOW_MANAGER:-}" ]; then
-    xdotool windowactivate --sync "$kafran_window"
-  else
-    xdotool windowfocus --sync "$kafran_window"
-  fi
+  local how=windowfocus
+  [ -z "${KAFRAN_WINDOW_MANAGER:-}" ] || how=windowactivate
+  xdotool "$how" --sync "$kafran_window" 2>/dev/null ||
+    fail "Kafran's window could not be given the keyboard (is Kafran still running?)"
 }
 
 # Sends keys to Kafran's window, once no message box stands in their way.
 send_keys() {
+  expect_kafran_running "before the keys $*"
   expect_no_message_box "before the keys $*"
   keyboard_to_kafran
   xdotool key --delay 0 "$@"
