@@ -37,7 +37,7 @@ chromium_windows() {
     tr -d '"' | sort
 }
 
-chromium_count_is() { [ "$(chromium_windows | wc -l)" -eq "$1" ]; }
+chromium_count() { chromium_windows | wc -l; }
 
 # One property of the window with this bus name, as its value only.
 chromium_get() {

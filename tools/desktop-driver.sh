@@ -1,7 +1,9 @@
 # Drives Kafran and stand-in browsers on a display and session bus, as a person would:
-# xdotool clicks and keys for Kafran, the session bus for looking at the browsers.
-# Sourced by the end-to-end test, the tour and the screenshots; a script calls
+# xdotool keys for Kafran, the session bus for looking at the browsers.
+# Sourced by the end-to-end tests, the tour and the screenshots; a script calls
 # on_own_desktop first, and everything after it runs on a display and bus of its own.
+# Nothing here sleeps for a fixed time: X input reaches Kafran in the order it is sent,
+# so only a check of a result waits, for that result to show (await, await_equal).
 
 readonly tools_folder=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
@@ -23,6 +25,15 @@ require_program() {
   exit 1
 }
 
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+expect_equal() {
+  [ "$2" == "$3" ] || fail "$1: expected [$3], got [$2]"
+}
+
 # Copies the program into a fresh temporary folder, with the drive C of the folder it
 # came from beside it, so that the copy reads and writes a configuration file of its own
 # and still finds the stand-in browser. Sets work_folder; end_everything removes it.
@@ -32,9 +43,10 @@ make_work_copy() {
   ln -s "$(dirname "$(realpath "$1")")/drive_c" "$work_folder/drive_c"
 }
 
-# Ends Kafran and every browser on the bus, and removes the work folder: for a trap.
+# Ends Kafran, every browser on the bus and the bus watch, and removes the work folder:
+# for a trap.
 end_everything() {
-  kill "${kafran_pid:-}" $(browser_pids 2>/dev/null) 2>/dev/null || true
+  kill "${kafran_pid:-}" "${bus_watch_pid:-}" $(browser_pids 2>/dev/null) 2>/dev/null || true
   [ -z "${work_folder:-}" ] || rm -rf "$work_folder"
 }
 
@@ -42,30 +54,46 @@ readonly browser_prefix=pl.kafran.InternetExplorer.instance
 readonly browser_path=/pl/kafran/InternetExplorer
 readonly browser_interface=pl.kafran.InternetExplorer.WebBrowser2
 
-# Where the controls are, inside the main window: the middle of each, from its design and
-# the classic metrics of the tabs (a row 18 pixels high, the sheet 4 pixels inside the
-# page's edge) and of the group box (its inside 15 pixels below its top).
-readonly tab_save=(55 51)
-readonly tab_restore=(175 51)
-readonly button_close_all=(84 20)
-readonly button_hide_bars=(248 20)
-readonly button_refresh=(60 348)
-readonly button_save=(172 348)
-readonly field_save_as=(300 348)
-readonly chooser_loaded=(110 96)
-readonly button_delete=(251 96)
-readonly button_open=(60 348)
-readonly button_arrange=(172 348)
-
-# Waits until the command succeeds, for up to about 20 seconds.
+# Waits until the command succeeds, for up to 20 seconds; says what it gave up on.
 wait_for() {
-  local attempt
-  for attempt in $(seq 200); do
-    if "$@"; then return 0; fi
-    sleep 0.1
+  local deadline=$((SECONDS + 20))
+  until "$@"; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      echo "gave up waiting for: $*" >&2
+      return 1
+    fi
+    sleep 0.05
   done
-  echo "gave up waiting for: $*" >&2
-  return 1
+}
+
+# Waits for the effect of an action on Kafran, named by the first argument, until the
+# command succeeds; fails when it has not after 20 seconds, when Kafran ends, or when it
+# shows a message box meanwhile or right after, since a box takes the keys meant for the
+# window.
+await() {
+  local what=$1 deadline=$((SECONDS + 20))
+  shift
+  until "$@"; do
+    expect_kafran_running "while waiting for $what"
+    expect_no_message_box "while waiting for $what"
+    [ "$SECONDS" -lt "$deadline" ] || fail "gave up waiting for $what"
+    sleep 0.05
+  done
+  expect_no_message_box "after $what"
+}
+
+# As await, until the command prints the expected text; a failure shows what it printed
+# last.
+await_equal() {
+  local what=$1 expected=$2 actual deadline=$((SECONDS + 20))
+  shift 2
+  until actual=$("$@") && [ "$actual" == "$expected" ]; do
+    expect_kafran_running "while waiting for $what"
+    expect_no_message_box "while waiting for $what"
+    [ "$SECONDS" -lt "$deadline" ] || fail "$what: expected [$expected], got [$actual]"
+    sleep 0.05
+  done
+  expect_no_message_box "after $what"
 }
 
 # The process ids of the browsers on the bus, in no particular order; none is no error.
@@ -75,13 +103,32 @@ browser_pids() {
     sed "s/\"$browser_prefix\([0-9]*\)\"/\1/" | sort -n
 }
 
-browser_count_is() { [ "$(browser_pids | wc -l)" -eq "$1" ]; }
+browser_count() { browser_pids | wc -l; }
 
 # One property of the browser with this process id, as its value only.
 browser_get() {
   dbus-send --session --print-reply=literal --dest="$browser_prefix$1" "$browser_path" \
     org.freedesktop.DBus.Properties.Get string:"$browser_interface" string:"$2" |
     sed -E 's/^ *variant *//; s/^ *(int32|int64|boolean) *//'
+}
+
+# The named properties of the browser with this process id, their values on one line
+# apart by spaces, read in one bus call.
+browser_get_all() {
+  local pid=$1
+  shift
+  dbus-send --session --print-reply --dest="$browser_prefix$pid" "$browser_path" \
+    org.freedesktop.DBus.Properties.GetAll string:"$browser_interface" |
+    awk -v wanted="$*" '
+      /^ *string "/ && name == "" { name = $0; sub(/^ *string "/, "", name); sub(/"$/, "", name); next }
+      /^ *variant / && name != "" {
+        value = $0; sub(/^ *variant +[a-z0-9]+ /, "", value); sub(/^"/, "", value); sub(/"$/, "", value)
+        values[name] = value; name = ""
+      }
+      END {
+        count = split(wanted, names, " ")
+        for (i = 1; i <= count; i++) printf "%s%s", values[names[i]], (i < count ? " " : "\n")
+      }'
 }
 
 browser_set() {
@@ -91,10 +138,7 @@ browser_set() {
 }
 
 # "address left top width height" of a browser.
-browser_state() {
-  echo "$(browser_get "$1" LocationURL) $(browser_get "$1" Left) $(browser_get "$1" Top)" \
-    "$(browser_get "$1" Width) $(browser_get "$1" Height)"
-}
+browser_state() { browser_get_all "$1" LocationURL Left Top Width Height; }
 
 # "left top width height" of a window's frame as the X server has it: the window's place
 # on the screen widened by the frame extents its window manager announces (none without
@@ -118,7 +162,7 @@ open_browser() {
   QT_QPA_PLATFORM=xcb "$program" "$address" >/dev/null 2>&1 &
   local pid=$!
   wait_for dbus-send --session --print-reply --dest="$browser_prefix$pid" "$browser_path" \
-    org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1
+    org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 || fail "browser $pid never came on the bus"
   browser_set "$pid" Width int32 "$width"
   browser_set "$pid" Height int32 "$height"
   browser_set "$pid" Left int32 "$left"
@@ -126,15 +170,64 @@ open_browser() {
   echo "$pid"
 }
 
-# Starts Kafran and waits for its window; sets kafran_pid and kafran_window.
+# Keeps a log of the properties read from browsers over the bus, for an action whose only
+# effect outside Kafran is reading them; returns once the log is kept.
+watch_bus() {
+  bus_log="$work_folder/bus.log"
+  dbus-monitor --session \
+    "type='method_call',interface='org.freedesktop.DBus.Properties',member='Get'" \
+    >"$bus_log" 2>&1 &
+  bus_watch_pid=$!
+  # The bus confirms a monitor by taking its name away again.
+  wait_for grep -q 'member=NameLost' "$bus_log" || fail "the bus watch never started"
+}
+
+# How often a browser's property of this name was read since the watch began.
+bus_reads_of() { grep -c "^ *string \"$1\"\$" "$bus_log" || true; }
+
+# The controls the keyboard reaches on each page of Kafran's window, in the order Tab
+# visits them: the row of tabs, the page's list, the page's controls, then the two
+# buttons above the pages. Every control is reached so; nothing needs a click.
+readonly save_page_controls=(tabs found_list refresh save save_as close_all hide_bars)
+readonly restore_page_controls=(tabs loaded_list chooser delete open arrange close_all hide_bars)
+
+# Starts Kafran and waits until its window stands centred on the screen, framed by the
+# window manager where there is one, and holds the keyboard. Sets kafran_pid,
+# kafran_window, and the page and control that have the keyboard's focus.
 start_kafran() {
   QT_QPA_PLATFORM=xcb "$1" >/dev/null 2>&1 &
   kafran_pid=$!
   kafran_window=
-  wait_for find_kafran_window
-  # The window is shown before it has painted; a click then could be lost.
-  sleep 0.5
+  wait_for find_kafran_window || fail "Kafran's window never appeared"
+  read -r screen_width screen_height < <(xdpyinfo |
+    sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) .*/\1 \2/p')
+  await_equal "the distance (x y) of Kafran's frame from the centre of the screen" "0 0" \
+    kafran_off_centre
+  # A window manager gives a new window the keyboard itself; a bare display leaves it
+  # where the pointer is.
+  if [ -n "${KAFRAN_WINDOW_MANAGER:-}" ]; then
+    await "Kafran's window to become the active window" kafran_active
+  else
+    keyboard_to_kafran
+  fi
+  kafran_page=restore
+  kafran_focus='tabs'
 }
+
+# How far Kafran's frame stands from the centre of the screen, or that a window manager
+# has not framed it yet.
+kafran_off_centre() {
+  local left top width height
+  if [ -n "${KAFRAN_WINDOW_MANAGER:-}" ] &&
+    ! xprop -id "$kafran_window" _NET_FRAME_EXTENTS | grep -q ' = '; then
+    echo "no frame from $KAFRAN_WINDOW_MANAGER"
+    return 0
+  fi
+  read -r left top width height < <(x11_frame "$kafran_window")
+  echo "$((left - (screen_width - width) / 2)) $((top - (screen_height - height) / 2))"
+}
+
+kafran_active() { [ "$(xdotool getactivewindow 2>/dev/null)" == "$kafran_window" ]; }
 
 find_kafran_window() {
   kafran_window=$(xdotool search --onlyvisible --pid "$kafran_pid" --name '^Kafran - ' 2>/dev/null |
@@ -142,36 +235,82 @@ find_kafran_window() {
   [ -n "$kafran_window" ]
 }
 
+expect_kafran_running() {
+  kill -0 "$kafran_pid" 2>/dev/null || fail "Kafran ended $1"
+}
+
 quit_kafran() {
   kill "$kafran_pid"
   wait "$kafran_pid" 2>/dev/null || true
 }
 
-# Clicks at a place inside the main window, given as two numbers. There is no window
-# manager to keep Kafran above the browsers, so it is raised first, as a person would
-# bring it to the front.
-click_at() {
-  xdotool windowraise "$kafran_window"
-  xdotool mousemove --window "$kafran_window" "$1" "$2" click 1
-  sleep 0.3
+# Gives Kafran's window the keyboard where it has not got it, as a person would by
+# clicking on it: a window manager activates it, a bare display gives it the focus.
+keyboard_to_kafran() {
+  [ "$(xdotool getwindowfocus -f 2>/dev/null)" != "$kafran_window" ] || return 0
+  local how=windowfocus
+  [ -z "${KAFRAN_WINDOW_MANAGER:-}" ] || how=windowactivate
+  xdotool "$how" --sync "$kafran_window" 2>/dev/null ||
+    fail "Kafran's window could not be given the keyboard (is Kafran still running?)"
 }
 
-# Replaces the text of the field under the point with the given text.
-type_into() {
-  click_at "$1" "$2"
-  xdotool key ctrl+a
-  xdotool type --delay 20 "$3"
-  sleep 0.2
+# Sends keys to Kafran's window, once no message box stands in their way.
+send_keys() {
+  expect_kafran_running "before the keys $*"
+  expect_no_message_box "before the keys $*"
+  keyboard_to_kafran
+  xdotool key --delay 0 "$@"
 }
 
-# Chooses the entry at this position (from 1) in the chooser of saved sets.
+# Moves the keyboard's focus to one of the controls of the page shown, the shorter way
+# round with Tab or Shift+Tab.
+focus_on() {
+  local -n controls=${kafran_page}_page_controls
+  local count=${#controls[@]} from='' to='' index keys=()
+  for index in "${!controls[@]}"; do
+    [ "${controls[index]}" != "$kafran_focus" ] || from=$index
+    [ "${controls[index]}" != "$1" ] || to=$index
+  done
+  [ -n "$from" ] && [ -n "$to" ] || fail "no way from $kafran_focus to $1 on the $kafran_page page"
+  local forward=$(((to - from + count) % count))
+  if [ $((forward * 2)) -le "$count" ]; then
+    for ((index = 0; index < forward; index++)); do keys+=(Tab); done
+  else
+    for ((index = forward; index < count; index++)); do keys+=(shift+Tab); done
+  fi
+  kafran_focus=$1
+  [ ${#keys[@]} -eq 0 ] || send_keys "${keys[@]}"
+}
+
+# Presses a button with the keyboard.
+press() {
+  focus_on "$1"
+  send_keys space
+}
+
+# Shows a page of Kafran's window (save or restore) with the arrow keys on its tabs; the
+# focus stays on the tabs.
+show_page() {
+  [ "$1" != "$kafran_page" ] || return 0
+  focus_on tabs
+  if [ "$1" == save ]; then send_keys Left; else send_keys Right; fi
+  kafran_page=$1
+}
+
+# Replaces the text of the name to save under with the given text.
+type_name() {
+  focus_on save_as
+  send_keys ctrl+a
+  xdotool type "$1"
+}
+
+# Chooses the entry at this position (from 1) in the chooser of saved sets, with the
+# keys that step through it closed.
 choose_set() {
-  click_at "${chooser_loaded[@]}"
-  xdotool key Home
-  local step
-  for step in $(seq 2 "$1"); do xdotool key Down; done
-  xdotool key Return
-  sleep 0.3
+  local keys=(Home) step
+  for step in $(seq 2 "$1"); do keys+=(Down); done
+  focus_on chooser
+  send_keys "${keys[@]}"
 }
 
 # The windows Kafran shows beside its main window: its message boxes.
@@ -183,3 +322,17 @@ message_boxes() {
 }
 
 message_box_open() { [ -n "$(message_boxes)" ]; }
+
+# Fails when Kafran shows a message box, naming its caption, and keeps a picture of it in
+# the folder message_box_pictures names, where a script names one.
+expect_no_message_box() {
+  local box picture=
+  box=$(message_boxes | head -n 1)
+  [ -n "$box" ] || return 0
+  if [ -n "${message_box_pictures:-}" ]; then
+    picture="$message_box_pictures/message-box-$box.png"
+    mkdir -p "$message_box_pictures"
+    import -window "$box" "$picture" 2>/dev/null || picture=
+  fi
+  fail "a message box \"$(xdotool getwindowname "$box")\" is open $1${picture:+ (see $picture)}"
+}

@@ -5,6 +5,7 @@
 # desktop's validators accept them.
 # Arguments: the build folder.
 set -euo pipefail
+shopt -s inherit_errexit
 build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT

@@ -5,9 +5,12 @@
 # - tools/with-desktop on a display without a bus address joins the user's session bus
 #   where there is one, and otherwise starts a bus of its own, says so and how to start
 #   browsers on it, and ends it with the command;
-# - without a display it gives the command a private runtime folder, and removes it.
+# - without a display it gives the command a private runtime folder, and removes it;
+# - a virtual display or window manager that never comes up stops it before the command
+#   starts, saying which, and leaves nothing behind.
 # Argument: the source tree.
 set -euo pipefail
+shopt -s inherit_errexit
 source_tree=$1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -88,4 +91,30 @@ folder=$(sed -n 1p <<<"$seen")
 [ "$(sed -n 3p <<<"$seen")" == display ] || fail "no virtual display"
 [ ! -e "$folder" ] || fail "the runtime folder $folder outlived the command"
 [ ! -s "$scratch/err" ] || fail "with-desktop spoke to a script: $(cat "$scratch/err")"
+# Stand-ins for Xvfb and openbox that end before they are of use: the first writes no
+# display number, the second one that no server answers on, the third never manages
+# the screen.
+stand_ins=$scratch/stand-ins
+mkdir -p "$stand_ins/no-number" "$stand_ins/no-answer" "$stand_ins/no-manager"
+printf '#!/bin/sh\nexit 0\n' >"$stand_ins/no-number/Xvfb"
+printf '#!/bin/sh\necho 987 >&3\n' >"$stand_ins/no-answer/Xvfb"
+printf '#!/bin/sh\nexit 0\n' >"$stand_ins/no-manager/openbox"
+chmod +x "$stand_ins"/*/*
+while read -r case message; do
+  temporary=$scratch/tmp-$case
+  mkdir "$temporary"
+  status=0
+  env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR KAFRAN_OWN_DESKTOP=1 \
+    KAFRAN_WINDOW_MANAGER=openbox PATH="$stand_ins/$case:$PATH" TMPDIR="$temporary" \
+    "$clone/tools/with-desktop" touch "$scratch/ran-$case" 2>"$scratch/err" || status=$?
+  [ "$status" -ne 0 ] || fail "with-desktop succeeded with $case"
+  grep -qF "with-desktop: $message" "$scratch/err" ||
+    fail "with-desktop does not say why with $case: $(cat "$scratch/err")"
+  [ ! -e "$scratch/ran-$case" ] || fail "the command ran with $case"
+  [ -z "$(ls -A "$temporary")" ] || fail "with-desktop left $(ls -A "$temporary") behind"
+done <<'CASES'
+no-number Xvfb ended before it could write down its display number.
+no-answer Xvfb ended before it could answer on :987.
+no-manager openbox ended before it could announce itself on :
+CASES
 echo "passed"

@@ -9,6 +9,7 @@
 # Arguments: kafran.exe, the test browser, the ShellWindows server, the tools folder, and
 # the folder for the prefix (made afresh).
 set -euo pipefail
+shopt -s inherit_errexit
 : "${KAFRAN_VERSION:?the version the build stamps into the program, given by ctest}"
 
 program=$1 browser=$2 server=$3 tools=$4 state=$(realpath -m "$5")
