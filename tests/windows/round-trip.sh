@@ -2,10 +2,12 @@
 # The whole cycle as a person goes through it, with the real kafran.exe under Wine, in a
 # prefix and on a display of its own: arrange two browsers, list them, save the list,
 # restart Kafran, choose the set, open windows, arrange them, hide every browser's bars,
-# close them all. Kafran is driven by clicks and keys only. The browsers are the tests'
-# own (installed as Internet Explorer) and Kafran reaches them through the tests' own
-# ShellWindows server, registered for the shell's class in the prefix; each browser writes
-# its real window rectangle and bars into a file, which the test reads.
+# close them all. Kafran is driven by its keyboard only, as its tab order allows, and each
+# check waits for what it checks to show; a message box from Kafran fails the test
+# whenever it shows. The browsers are the tests' own (installed as Internet Explorer) and
+# Kafran reaches them through the tests' own ShellWindows server, registered for the
+# shell's class in the prefix; each browser writes its real window rectangle and bars into
+# a file, which the test reads.
 # Arguments: kafran.exe, the test browser, the ShellWindows server, the tools folder, and
 # the folder for the prefix (made afresh).
 set -euo pipefail
@@ -45,17 +47,6 @@ KAFRAN_TEST_BROWSERS=$(winepath -w "$browsers")
 export KAFRAN_TEST_BROWSERS
 iexplore='C:\Program Files\Internet Explorer\iexplore.exe'
 
-# Where the controls are inside the main window's client area, as Wine lays it out.
-readonly tab_save=(50 51)
-readonly button_close_all=(84 20)
-readonly button_hide_bars=(248 20)
-readonly button_refresh=(60 321)
-readonly button_save=(172 321)
-readonly field_save_as=(296 321)
-readonly chooser_loaded=(95 94)
-readonly button_open=(60 321)
-readonly button_arrange=(172 321)
-
 fail() {
   echo "FAILED: $*" >&2
   exit 1
@@ -63,20 +54,51 @@ fail() {
 expect_equal() {
   [ "$2" == "$3" ] || fail "$1: expected [$3], got [$2]"
 }
-# Waits until the command succeeds, for up to about 30 seconds.
+# Waits until the command succeeds, for up to 20 seconds; says what it gave up on.
 wait_for() {
-  local attempt
-  for attempt in $(seq 300); do
-    if "$@"; then return 0; fi
-    sleep 0.1
+  local deadline=$((SECONDS + 20))
+  until "$@"; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      echo "gave up waiting for: $*" >&2
+      return 1
+    fi
+    sleep 0.05
   done
-  echo "gave up waiting for: $*" >&2
-  return 1
+}
+
+# Waits for the effect of an action on Kafran, named by the first argument, until the
+# command succeeds; fails when it has not after 20 seconds, when Kafran ends, or when it
+# shows a message box meanwhile or right after, since a box takes the keys meant for the
+# window.
+await() {
+  local what=$1 deadline=$((SECONDS + 20))
+  shift
+  until "$@"; do
+    expect_kafran_running "while waiting for $what"
+    expect_no_message_box "while waiting for $what"
+    [ "$SECONDS" -lt "$deadline" ] || fail "gave up waiting for $what"
+    sleep 0.05
+  done
+  expect_no_message_box "after $what"
+}
+# As await, until the command prints the expected text; a failure shows what it printed
+# last.
+await_equal() {
+  local what=$1 expected=$2 actual deadline=$((SECONDS + 20))
+  shift 2
+  until actual=$("$@") && [ "$actual" == "$expected" ]; do
+    expect_kafran_running "while waiting for $what"
+    expect_no_message_box "while waiting for $what"
+    [ "$SECONDS" -lt "$deadline" ] || fail "$what: expected [$expected], got [$actual]"
+    sleep 0.05
+  done
+  expect_no_message_box "after $what"
 }
 
 # The browsers by their Windows process ids, in no particular order.
 browser_ids() { find "$browsers" -name '*.txt' -printf '%f\n' | sed 's/\.txt$//' | sort -n; }
-browser_count_is() { [ "$(browser_ids | wc -l)" -eq "$1" ]; }
+browser_count() { browser_ids | wc -l; }
+more_browsers_than() { [ "$(browser_count)" -gt "$1" ]; }
 # "address left top width height" of a browser, its real window's rectangle.
 browser_state() { sed -E 's/ [01] [01] [01]$//' "$browsers/$1.txt"; }
 # "address-bar status-bar tool-bar" of a browser, 1 shown, 0 hidden.
@@ -84,84 +106,160 @@ browser_bars() { sed -E 's/.* ([01] [01] [01])$/\1/' "$browsers/$1.txt"; }
 
 # Starts a test browser at an address and a rectangle; prints its Windows process id.
 open_browser() {
-  local before
+  local before known
   before=$(browser_ids)
+  known=$(browser_count)
   wine "$iexplore" "$@" >/dev/null 2>&1 &
-  wait_for bash -c "[ \"\$(find '$browsers' -name '*.txt' | wc -l)\" -gt $(echo "$before" | grep -c .) ]"
+  wait_for more_browsers_than "$known" || fail "the browser at $1 never wrote its state"
   comm -13 <(echo "$before") <(browser_ids) | grep .
 }
 
+# The controls the keyboard reaches on each page of Kafran's window, in the order Tab
+# visits them: the row of tabs, the page's list, the page's controls, then the two
+# buttons above the pages.
+readonly save_page_controls=(tabs found_list refresh save save_as close_all hide_bars)
+readonly restore_page_controls=(tabs loaded_list chooser delete open arrange close_all hide_bars)
+
+# Starts Kafran and waits until its window is shown and holds the keyboard, which the
+# window gives to the row of tabs first, on the restore page. Sets kafran_pid,
+# kafran_window, and the page and control that have the keyboard's focus.
 start_kafran() {
   wine "$work/kafran.exe" >/dev/null 2>&1 &
   kafran_pid=$!
-  wait_for find_kafran_window
-  # The window is shown before it has painted; a click then could be lost.
-  sleep 1
+  kafran_window=
+  wait_for find_kafran_window || fail "Kafran's window never appeared"
+  keyboard_to_kafran
+  kafran_page=restore
+  kafran_focus='tabs'
 }
 find_kafran_window() {
   kafran_window=$(xdotool search --onlyvisible --name '^Kafran - ' 2>/dev/null | head -n 1)
   [ -n "$kafran_window" ]
 }
-# Closes Kafran as the user does, with Alt+F4 over its window, and waits for it to end.
+expect_kafran_running() {
+  kill -0 "$kafran_pid" 2>/dev/null || fail "Kafran ended $1"
+}
+kafran_ended() { ! kill -0 "$kafran_pid" 2>/dev/null; }
+# Closes Kafran as the user does, with Alt+F4 on its window, and waits for it to end.
 quit_kafran() {
-  # A click beside the buttons gives the window the keyboard.
-  click_at 400 20
-  xdotool key alt+F4
+  send_keys alt+F4
+  wait_for kafran_ended || fail "Kafran did not end after Alt+F4"
   wait "$kafran_pid" 2>/dev/null || true
   kafran_pid=
 }
-click_at() {
+
+# Puts the X focus on Kafran's window where it is not, so that the X server sends the keys
+# to Wine; Wine hands them to its active window, which Kafran is from its start on (and
+# again after click_beside_buttons).
+keyboard_to_kafran() {
+  [ "$(xdotool getwindowfocus -f 2>/dev/null)" != "$kafran_window" ] || return 0
+  xdotool windowfocus --sync "$kafran_window" 2>/dev/null ||
+    fail "Kafran's window could not be given the keyboard (is Kafran still running?)"
+}
+# Gives the activation back to Kafran with a click on its window beside the buttons, as a
+# person would; the control that had the focus gets it back. Wine shows a new browser
+# active although Kafran starts it with SW_SHOWNOACTIVATE (the browser's SW_SHOWDEFAULT is
+# taken as SW_SHOWNORMAL), while the X focus stays on Kafran's window, so keys would reach
+# the browser; with no window manager, only a click activates a window again.
+click_beside_buttons() {
   xdotool windowraise "$kafran_window"
-  xdotool mousemove --window "$kafran_window" "$1" "$2" click 1
-  sleep 0.3
+  xdotool mousemove --window "$kafran_window" 400 20 click 1
 }
-type_into() {
-  click_at "$1" "$2"
-  xdotool key End shift+Home BackSpace
-  xdotool type --delay 30 "$3"
-  sleep 0.2
+# Sends keys to Kafran's window, once no message box stands in their way.
+send_keys() {
+  expect_kafran_running "before the keys $*"
+  expect_no_message_box "before the keys $*"
+  keyboard_to_kafran
+  xdotool key --delay 0 "$@"
 }
+# Moves the keyboard's focus to one of the controls of the page shown, the shorter way
+# round with Tab or Shift+Tab.
+focus_on() {
+  local -n controls=${kafran_page}_page_controls
+  local count=${#controls[@]} from='' to='' index keys=()
+  for index in "${!controls[@]}"; do
+    [ "${controls[index]}" != "$kafran_focus" ] || from=$index
+    [ "${controls[index]}" != "$1" ] || to=$index
+  done
+  [ -n "$from" ] && [ -n "$to" ] || fail "no way from $kafran_focus to $1 on the $kafran_page page"
+  local forward=$(((to - from + count) % count))
+  if [ $((forward * 2)) -le "$count" ]; then
+    for ((index = 0; index < forward; index++)); do keys+=(Tab); done
+  else
+    for ((index = forward; index < count; index++)); do keys+=(shift+Tab); done
+  fi
+  kafran_focus=$1
+  [ ${#keys[@]} -eq 0 ] || send_keys "${keys[@]}"
+}
+# Presses a button with the keyboard.
+press() {
+  focus_on "$1"
+  send_keys space
+}
+# Shows a page of Kafran's window (save or restore) with the arrow keys on its tabs; the
+# focus stays on the tabs.
+show_page() {
+  [ "$1" != "$kafran_page" ] || return 0
+  focus_on tabs
+  if [ "$1" == save ]; then send_keys Left; else send_keys Right; fi
+  kafran_page=$1
+}
+# Replaces the text of the name to save under with the given text.
+type_name() {
+  focus_on save_as
+  send_keys End shift+Home BackSpace
+  xdotool type "$1"
+}
+# Chooses the entry at this position (from 1) in the chooser of saved sets, with the
+# keys that step through it closed.
 choose_set() {
-  click_at "${chooser_loaded[@]}"
-  xdotool key Home
-  local step
-  for step in $(seq 2 "$1"); do xdotool key Down; done
-  xdotool key Return
-  sleep 0.3
+  local keys=(Home) step
+  for step in $(seq 2 "$1"); do keys+=(Down); done
+  focus_on chooser
+  send_keys "${keys[@]}"
 }
+
 message_boxes() { xdotool search --onlyvisible --name '^(Kafran|Potwierdź)$' 2>/dev/null || true; }
+# Fails when Kafran shows a message box, naming its caption, and keeps a picture of it in
+# the state folder.
 expect_no_message_box() {
-  [ -z "$(message_boxes)" ] || fail "a message box is open after $1"
+  local box picture
+  box=$(message_boxes | head -n 1)
+  [ -n "$box" ] || return 0
+  picture="$state/message-box-$box.png"
+  import -window "$box" "$picture" 2>/dev/null || picture=
+  fail "a message box \"$(xdotool getwindowname "$box")\" is open $1${picture:+ (see $picture)}"
 }
 
 # Two browsers the user arranged, one of them partly left of the screen.
 first=$(open_browser http://one.example/ 40 30 500 400)
 second=$(open_browser 'http://two.example/?q=a b' -20 200 640 480)
 expect_equal "first browser" "$(browser_state "$first")" "http://one.example/ 40 30 500 400"
-expect_equal "second browser" "$(browser_state "$second")" "http://two.example/?q=a b -20 200 640 480"
+expect_equal "second browser" "$(browser_state "$second")" \
+  "http://two.example/?q=a b -20 200 640 480"
 
 start_kafran
 expect_equal "caption" "$(xdotool getwindowname "$kafran_window")" "Kafran - $KAFRAN_VERSION"
 [ ! -e "$config" ] || fail "a configuration file exists before any save"
 
-click_at "${tab_save[@]}"
-click_at "${button_refresh[@]}"
-type_into "${field_save_as[@]}" "poranek"
-click_at "${button_save[@]}"
-expected_file=$(printf '%s\r\n' poranek 2 http://one.example/ 40 30 500 400 \
-  'http://two.example/?q=a b' -20 200 640 480 | od -c)
-file_is_expected() { [ "$(od -c <"$config" 2>/dev/null)" == "$expected_file" ]; }
-wait_for file_is_expected || true
-expect_no_message_box "saving"
-expect_equal "configuration file" "$(od -c <"$config")" "$expected_file"
+# Keys reach Kafran in the order they are sent, so the refresh is done before the save
+# that follows it; only the file shows the result.
+show_page save
+press refresh
+type_name "poranek"
+press save
+config_bytes() { od -c 2>/dev/null <"$config" || true; }
+await_equal "the configuration file" "$(printf '%s\r\n' poranek 2 http://one.example/ \
+  40 30 500 400 'http://two.example/?q=a b' -20 200 640 480 | od -c)" config_bytes
 
 # The same file is read again after a restart.
 quit_kafran
 start_kafran
 choose_set 1
-click_at "${button_open[@]}"
-expect_no_message_box "opening windows"
-wait_for browser_count_is 4 || fail "the two new browsers did not appear"
+press open
+await_equal "the number of browsers" 4 browser_count
+# A browser writes its state once shown, and so once it has taken the activation.
+click_beside_buttons
 new_browsers=()
 for id in $(browser_ids); do
   if [ "$id" != "$first" ] && [ "$id" != "$second" ]; then
@@ -170,39 +268,32 @@ for id in $(browser_ids); do
   fi
 done
 
-click_at "${button_arrange[@]}"
-expected=$(printf '%s\n' "http://one.example/ 40 30 500 400" \
-  "http://two.example/?q=a b -20 200 640 480" | sort)
+press arrange
 arranged() { for id in "${new_browsers[@]}"; do browser_state "$id"; done | sort; }
-arranged_as_saved() { [ "$(arranged)" == "$expected" ]; }
-wait_for arranged_as_saved || true
-expect_no_message_box "arranging"
-expect_equal "the new browsers" "$(arranged)" "$expected"
+await_equal "the new browsers" "$(printf '%s\n' "http://one.example/ 40 30 500 400" \
+  "http://two.example/?q=a b -20 200 640 480" | sort)" arranged
 expect_equal "the first browser afterwards" "$(browser_state "$first")" \
   "http://one.example/ 40 30 500 400"
 expect_equal "the second browser afterwards" "$(browser_state "$second")" \
   "http://two.example/?q=a b -20 200 640 480"
 
-click_at "${button_hide_bars[@]}"
+press hide_bars
 bars() { for id in $(browser_ids); do browser_bars "$id"; done | sort -u; }
-bars_hidden() { [ "$(bars)" == "0 0 0" ]; }
-wait_for bars_hidden || true
-expect_no_message_box "hiding the bars"
-expect_equal "the bars of every browser (address, status, tool)" "$(bars)" "0 0 0"
+await_equal "the bars of every browser (address, status, tool)" "0 0 0" bars
 
-click_at "${button_close_all[@]}"
-expect_no_message_box "closing all"
-wait_for browser_count_is 0 || fail "browser windows are left: $(browser_ids | tr '\n' ' ')"
+press close_all
+browsers_left() { browser_ids | tr '\n' ' '; }
+await_equal "the browsers left after closing all" "" browsers_left
 
 # Nothing was refreshed since the restart: the set saved now has no windows.
-click_at "${tab_save[@]}"
-type_into "${field_save_as[@]}" "pusty"
-click_at "${button_save[@]}"
-expected_file=$(printf '%s\r\n' poranek 2 http://one.example/ 40 30 500 400 \
-  'http://two.example/?q=a b' -20 200 640 480 pusty 0 | od -c)
-wait_for file_is_expected || true
-expect_no_message_box "saving again"
-expect_equal "configuration file at the end" "$(od -c <"$config")" "$expected_file"
+show_page save
+type_name "pusty"
+press save
+await_equal "the configuration file at the end" "$(printf '%s\r\n' poranek 2 \
+  http://one.example/ 40 30 500 400 'http://two.example/?q=a b' -20 200 640 480 pusty 0 |
+  od -c)" config_bytes
 leftovers=$(find "$work" -maxdepth 1 -name '*.txt*' ! -name kafran.txt)
 expect_equal "other files beside the configuration file" "$leftovers" ""
+# A box that came after the last action's effect.
+expect_no_message_box "at the end"
 echo "The whole cycle went through under Wine."
