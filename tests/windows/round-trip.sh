@@ -149,21 +149,12 @@ quit_kafran() {
 }
 
 # Puts the X focus on Kafran's window where it is not, so that the X server sends the keys
-# to Wine; Wine hands them to its active window, which Kafran is from its start on (and
-# again after click_beside_buttons).
+# to Wine; Wine hands them to its active window, which Kafran is from its start on: the
+# browsers it starts show without taking the activation.
 keyboard_to_kafran() {
   [ "$(xdotool getwindowfocus -f 2>/dev/null)" != "$kafran_window" ] || return 0
   xdotool windowfocus --sync "$kafran_window" 2>/dev/null ||
     fail "Kafran's window could not be given the keyboard (is Kafran still running?)"
-}
-# Gives the activation back to Kafran with a click on its window beside the buttons, as a
-# person would; the control that had the focus gets it back. Wine shows a new browser
-# active although Kafran starts it with SW_SHOWNOACTIVATE (the browser's SW_SHOWDEFAULT is
-# taken as SW_SHOWNORMAL), while the X focus stays on Kafran's window, so keys would reach
-# the browser; with no window manager, only a click activates a window again.
-click_beside_buttons() {
-  xdotool windowraise "$kafran_window"
-  xdotool mousemove --window "$kafran_window" 400 20 click 1
 }
 # Sends keys to Kafran's window, once no message box stands in their way.
 send_keys() {
@@ -258,8 +249,6 @@ start_kafran
 choose_set 1
 press open
 await_equal "the number of browsers" 4 browser_count
-# A browser writes its state once shown, and so once it has taken the activation.
-click_beside_buttons
 new_browsers=()
 for id in $(browser_ids); do
   if [ "$id" != "$first" ] && [ "$id" != "$second" ]; then

@@ -155,8 +155,14 @@ int main() {
   if (window == nullptr) {
     return 1;
   }
-  // As the starter asked (SW_SHOWNOACTIVATE from Kafran), or shown as usual.
-  ShowWindow(window, SW_SHOWDEFAULT);
+  // As the starter asked (SW_SHOWNOACTIVATE from Kafran), or shown as usual. Windows
+  // takes SW_SHOWDEFAULT as the starter's show state; Wine 8 shows the window active
+  // instead, so the state is read and passed on here.
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  GetStartupInfoW(&startup);
+  ShowWindow(window,
+             (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? startup.wShowWindow : SW_SHOWDEFAULT);
   WriteState(window);
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
