@@ -15,6 +15,7 @@ shopt -s inherit_errexit
 : "${KAFRAN_VERSION:?the version the build stamps into the program, given by ctest}"
 
 program=$1 browser=$2 server=$3 tools=$4 state=$(realpath -m "$5")
+source "$tools/keyboard-driver.sh"
 
 "$tools/wine-prefix" start "$state" >/dev/null
 kafran_pid=
@@ -47,54 +48,6 @@ KAFRAN_TEST_BROWSERS=$(winepath -w "$browsers")
 export KAFRAN_TEST_BROWSERS
 iexplore='C:\Program Files\Internet Explorer\iexplore.exe'
 
-fail() {
-  echo "FAILED: $*" >&2
-  exit 1
-}
-expect_equal() {
-  [ "$2" == "$3" ] || fail "$1: expected [$3], got [$2]"
-}
-# Waits until the command succeeds, for up to 20 seconds; says what it gave up on.
-wait_for() {
-  local deadline=$((SECONDS + 20))
-  until "$@"; do
-    if [ "$SECONDS" -ge "$deadline" ]; then
-      echo "gave up waiting for: $*" >&2
-      return 1
-    fi
-    sleep 0.05
-  done
-}
-
-# Waits for the effect of an action on Kafran, named by the first argument, until the
-# command succeeds; fails when it has not after 20 seconds, when Kafran ends, or when it
-# shows a message box meanwhile or right after, since a box takes the keys meant for the
-# window.
-await() {
-  local what=$1 deadline=$((SECONDS + 20))
-  shift
-  until "$@"; do
-    expect_kafran_running "while waiting for $what"
-    expect_no_message_box "while waiting for $what"
-    [ "$SECONDS" -lt "$deadline" ] || fail "gave up waiting for $what"
-    sleep 0.05
-  done
-  expect_no_message_box "after $what"
-}
-# As await, until the command prints the expected text; a failure shows what it printed
-# last.
-await_equal() {
-  local what=$1 expected=$2 actual deadline=$((SECONDS + 20))
-  shift 2
-  until actual=$("$@") && [ "$actual" == "$expected" ]; do
-    expect_kafran_running "while waiting for $what"
-    expect_no_message_box "while waiting for $what"
-    [ "$SECONDS" -lt "$deadline" ] || fail "$what: expected [$expected], got [$actual]"
-    sleep 0.05
-  done
-  expect_no_message_box "after $what"
-}
-
 # The browsers by their Windows process ids, in no particular order.
 browser_ids() { find "$browsers" -name '*.txt' -printf '%f\n' | sed 's/\.txt$//' | sort -n; }
 browser_count() { browser_ids | wc -l; }
@@ -113,12 +66,6 @@ open_browser() {
   wait_for more_browsers_than "$known" || fail "the browser at $1 never wrote its state"
   comm -13 <(echo "$before") <(browser_ids) | grep .
 }
-
-# The controls the keyboard reaches on each page of Kafran's window, in the order Tab
-# visits them: the row of tabs, the page's list, the page's controls, then the two
-# buttons above the pages.
-readonly save_page_controls=(tabs found_list refresh save save_as close_all hide_bars)
-readonly restore_page_controls=(tabs loaded_list chooser delete open arrange close_all hide_bars)
 
 # Starts Kafran and waits until its window is shown and holds the keyboard, which the
 # window gives to the row of tabs first, on the restore page. Sets kafran_pid,
@@ -146,68 +93,6 @@ quit_kafran() {
   wait_for kafran_ended || fail "Kafran did not end after Alt+F4"
   wait "$kafran_pid" 2>/dev/null || true
   kafran_pid=
-}
-
-# Puts the X focus on Kafran's window where it is not, so that the X server sends the keys
-# to Wine; Wine hands them to its active window, which Kafran is from its start on: the
-# browsers it starts show without taking the activation.
-keyboard_to_kafran() {
-  [ "$(xdotool getwindowfocus -f 2>/dev/null)" != "$kafran_window" ] || return 0
-  xdotool windowfocus --sync "$kafran_window" 2>/dev/null ||
-    fail "Kafran's window could not be given the keyboard (is Kafran still running?)"
-}
-# Sends keys to Kafran's window, once no message box stands in their way.
-send_keys() {
-  expect_kafran_running "before the keys $*"
-  expect_no_message_box "before the keys $*"
-  keyboard_to_kafran
-  xdotool key --delay 0 "$@"
-}
-# Moves the keyboard's focus to one of the controls of the page shown, the shorter way
-# round with Tab or Shift+Tab.
-focus_on() {
-  local -n controls=${kafran_page}_page_controls
-  local count=${#controls[@]} from='' to='' index keys=()
-  for index in "${!controls[@]}"; do
-    [ "${controls[index]}" != "$kafran_focus" ] || from=$index
-    [ "${controls[index]}" != "$1" ] || to=$index
-  done
-  [ -n "$from" ] && [ -n "$to" ] || fail "no way from $kafran_focus to $1 on the $kafran_page page"
-  local forward=$(((to - from + count) % count))
-  if [ $((forward * 2)) -le "$count" ]; then
-    for ((index = 0; index < forward; index++)); do keys+=(Tab); done
-  else
-    for ((index = forward; index < count; index++)); do keys+=(shift+Tab); done
-  fi
-  kafran_focus=$1
-  [ ${#keys[@]} -eq 0 ] || send_keys "${keys[@]}"
-}
-# Presses a button with the keyboard.
-press() {
-  focus_on "$1"
-  send_keys space
-}
-# Shows a page of Kafran's window (save or restore) with the arrow keys on its tabs; the
-# focus stays on the tabs.
-show_page() {
-  [ "$1" != "$kafran_page" ] || return 0
-  focus_on tabs
-  if [ "$1" == save ]; then send_keys Left; else send_keys Right; fi
-  kafran_page=$1
-}
-# Replaces the text of the name to save under with the given text.
-type_name() {
-  focus_on save_as
-  send_keys End shift+Home BackSpace
-  xdotool type "$1"
-}
-# Chooses the entry at this position (from 1) in the chooser of saved sets, with the
-# keys that step through it closed.
-choose_set() {
-  local keys=(Home) step
-  for step in $(seq 2 "$1"); do keys+=(Down); done
-  focus_on chooser
-  send_keys "${keys[@]}"
 }
 
 message_boxes() { xdotool search --onlyvisible --name '^(Kafran|Potwierdź)$' 2>/dev/null || true; }
