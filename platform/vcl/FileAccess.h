@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,13 @@ struct FileBytes {
   std::size_t size = 0;
   std::size_t capacity = 0;
 };
+
+// Reads into a buffer until readSome, given where to put bytes and how many fit, returns
+// 0; the buffer starts at the expected size with room to spare and doubles as needed, since
+// a file may grow while it is read. readSome raises on failure. Shared by both platforms'
+// ReadWholeFile.
+FileBytes ReadUntilEnd(std::size_t expected, std::size_t padding,
+                       const std::function<std::size_t(char* into, std::size_t room)>& readSome);
 
 // Reads the whole of a regular file. Never blocks on a pipe or a device: anything but a
 // regular file raises at once. Raises EFOpenError naming the file and the reason.

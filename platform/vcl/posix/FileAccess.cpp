@@ -212,34 +212,18 @@ FileBytes ReadWholeFile(const std::string& fileName, std::size_t padding) {
   if (!S_ISREG(status.st_mode)) {
     RaiseOpenError(fileName, NotRegularReason(status.st_mode));
   }
-  FileBytes bytes;
-  // The size is only a hint: a file may grow while it is read.
   const auto expected = static_cast<std::size_t>(std::max<off_t>(status.st_size, 0));
-  bytes.capacity = expected + expected / 16 + 4096;
-  bytes.data = std::make_unique_for_overwrite<char[]>(bytes.capacity + padding);
-  for (;;) {
-    if (bytes.size == bytes.capacity) {
-      const std::size_t capacity = bytes.capacity * 2;
-      auto data = std::make_unique_for_overwrite<char[]>(capacity + padding);
-      std::memcpy(data.get(), bytes.data.get(), bytes.size);
-      bytes.data = std::move(data);
-      bytes.capacity = capacity;
+  return ReadUntilEnd(expected, padding, [&](char* into, std::size_t room) {
+    for (;;) {
+      const ssize_t got = read(file.Get(), into, room);
+      if (got >= 0) {
+        return static_cast<std::size_t>(got);
+      }
+      if (errno != EINTR) {
+        RaiseOpenError(fileName, Reason(errno));
+      }
     }
-    const ssize_t got =
-        read(file.Get(), bytes.data.get() + bytes.size, bytes.capacity - bytes.size);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got < 0) {
-      RaiseOpenError(fileName, Reason(errno));
-    }
-    if (got == 0) {
-      break;
-    }
-    bytes.size += static_cast<std::size_t>(got);
-  }
-  std::memset(bytes.data.get() + bytes.size, 0, padding);
-  return bytes;
+  });
 }
 
 void ReplaceFile(const std::string& fileName, const char* data, std::size_t size) {

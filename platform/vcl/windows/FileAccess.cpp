@@ -224,32 +224,15 @@ FileBytes ReadWholeFile(const std::string& fileName, std::size_t padding) {
   if (!GetFileSizeEx(file.Get(), &size)) {
     RaiseOpenError(fileName, Reason(GetLastError()));
   }
-  FileBytes bytes;
-  // The size is only a hint: a file may grow while it is read.
   const auto expected = static_cast<std::size_t>(std::max<LONGLONG>(size.QuadPart, 0));
-  bytes.capacity = expected + expected / 16 + 4096;
-  bytes.data = std::make_unique_for_overwrite<char[]>(bytes.capacity + padding);
-  for (;;) {
-    if (bytes.size == bytes.capacity) {
-      const std::size_t capacity = bytes.capacity * 2;
-      auto data = std::make_unique_for_overwrite<char[]>(capacity + padding);
-      std::memcpy(data.get(), bytes.data.get(), bytes.size);
-      bytes.data = std::move(data);
-      bytes.capacity = capacity;
-    }
+  return ReadUntilEnd(expected, padding, [&](char* into, std::size_t room) {
     DWORD got = 0;
-    const auto wanted =
-        static_cast<DWORD>(std::min<std::size_t>(bytes.capacity - bytes.size, 1U << 30));
-    if (!ReadFile(file.Get(), bytes.data.get() + bytes.size, wanted, &got, nullptr)) {
+    if (!ReadFile(file.Get(), into, static_cast<DWORD>(std::min<std::size_t>(room, 1U << 30)), &got,
+                  nullptr)) {
       RaiseOpenError(fileName, Reason(GetLastError()));
     }
-    if (got == 0) {
-      break;
-    }
-    bytes.size += got;
-  }
-  std::memset(bytes.data.get() + bytes.size, 0, padding);
-  return bytes;
+    return static_cast<std::size_t>(got);
+  });
 }
 
 void ReplaceFile(const std::string& fileName, const char* data, std::size_t size) {

@@ -49,73 +49,65 @@ HRESULT BrowserWindow::get_LocationURL(BSTR* url) {
   return *url == nullptr ? E_OUTOFMEMORY : S_OK;
 }
 
-HRESULT BrowserWindow::Bounds(RECT& bounds) const {
-  return GetWindowRect(window_, &bounds) ? S_OK : Gone();
+HRESULT BrowserWindow::ReadBox(Box& box) const {
+  RECT bounds{};
+  if (!GetWindowRect(window_, &bounds)) {
+    return Gone();
+  }
+  box = {bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top};
+  return S_OK;
 }
 
-HRESULT BrowserWindow::Place(LONG left, LONG top, LONG width, LONG height) {
-  return SetWindowPos(window_, nullptr, left, top, width, height,
+HRESULT BrowserWindow::ReadSide(LONG Box::*side, LONG* value) const {
+  Box box{};
+  const HRESULT result = ReadBox(box);
+  *value = box.*side;
+  return result;
+}
+
+HRESULT BrowserWindow::WriteSide(LONG Box::*side, LONG value) {
+  Box box{};
+  const HRESULT result = ReadBox(box);
+  if (FAILED(result)) {
+    return result;
+  }
+  box.*side = value;
+  return SetWindowPos(window_, nullptr, box.left, box.top, box.width, box.height,
                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER)
              ? S_OK
              : Gone();
 }
 
 HRESULT BrowserWindow::get_Left(LONG* value) {
-  RECT bounds{};
-  const HRESULT result = Bounds(bounds);
-  *value = bounds.left;
-  return result;
+  return ReadSide(&Box::left, value);
 }
 
 HRESULT BrowserWindow::put_Left(LONG value) {
-  RECT bounds{};
-  const HRESULT result = Bounds(bounds);
-  return FAILED(result)
-             ? result
-             : Place(value, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
+  return WriteSide(&Box::left, value);
 }
 
 HRESULT BrowserWindow::get_Top(LONG* value) {
-  RECT bounds{};
-  const HRESULT result = Bounds(bounds);
-  *value = bounds.top;
-  return result;
+  return ReadSide(&Box::top, value);
 }
 
 HRESULT BrowserWindow::put_Top(LONG value) {
-  RECT bounds{};
-  const HRESULT result = Bounds(bounds);
-  return FAILED(result)
-             ? result
-             : Place(bounds.left, value, bounds.right - bounds.left, bounds.bottom - bounds.top);
+  return WriteSide(&Box::top, value);
 }
 
 HRESULT BrowserWindow::get_Width(LONG* value) {
-  RECT bounds{};
-  const HRESULT result = Bounds(bounds);
-  *value = bounds.right - bounds.left;
-  return result;
+  return ReadSide(&Box::width, value);
 }
 
 HRESULT BrowserWindow::put_Width(LONG value) {
-  RECT bounds{};
-  const HRESULT result = Bounds(bounds);
-  return FAILED(result) ? result
-                        : Place(bounds.left, bounds.top, value, bounds.bottom - bounds.top);
+  return WriteSide(&Box::width, value);
 }
 
 HRESULT BrowserWindow::get_Height(LONG* value) {
-  RECT bounds{};
-  const HRESULT result = Bounds(bounds);
-  *value = bounds.bottom - bounds.top;
-  return result;
+  return ReadSide(&Box::height, value);
 }
 
 HRESULT BrowserWindow::put_Height(LONG value) {
-  RECT bounds{};
-  const HRESULT result = Bounds(bounds);
-  return FAILED(result) ? result
-                        : Place(bounds.left, bounds.top, bounds.right - bounds.left, value);
+  return WriteSide(&Box::height, value);
 }
 
 HRESULT BrowserWindow::get_HWND(SHANDLE_PTR* handle) {

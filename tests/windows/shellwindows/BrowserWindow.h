@@ -104,10 +104,18 @@ class BrowserWindow final : public IWebBrowser2 {
  private:
   ~BrowserWindow() = default;
 
-  // The window's rectangle on the screen; fails once the window is gone.
-  HRESULT Bounds(RECT& bounds) const;
-  // Moves and sizes the window to the rectangle, without activating it.
-  HRESULT Place(LONG left, LONG top, LONG width, LONG height);
+  // The window's place and size on the screen, as IWebBrowser2 gives them.
+  struct Box {
+    LONG left;
+    LONG top;
+    LONG width;
+    LONG height;
+  };
+  // The window's box; fails once the window is gone.
+  HRESULT ReadBox(Box& box) const;
+  // One side of the box, or the window changed in that side alone, without activating it.
+  HRESULT ReadSide(LONG Box::*side, LONG* value) const;
+  HRESULT WriteSide(LONG Box::*side, LONG value);
   HRESULT Bar(int bar, VARIANT_BOOL* value) const;
   HRESULT SetBar(int bar, bool shown);
 
