@@ -2,7 +2,19 @@
 
 #include <cstring>
 
+#include "Exceptions.h"
+#include "SysUtils.h"
+
 namespace FileAccess {
+
+void RaiseOpenError(const std::string& fileName, const std::string& reason) {
+  throw EFOpenError("Nie można odczytać pliku " + Quoted(fileName) + ": " + reason + ".");
+}
+
+void RaiseCreateError(const std::string& fileName, const std::string& reason, const char* outcome) {
+  throw EFCreateError("Nie można zapisać pliku " + Quoted(fileName) + ": " + reason + ". " +
+                      outcome + ".");
+}
 
 FileBytes ReadUntilEnd(std::size_t expected, std::size_t padding,
                        const std::function<std::size_t(char* into, std::size_t room)>& readSome) {

@@ -17,6 +17,12 @@ struct FileBytes {
   std::size_t capacity = 0;
 };
 
+// The errors of a load and of a save: EFOpenError and EFCreateError naming the file and
+// the reason, and for a save what became of the old content.
+[[noreturn]] void RaiseOpenError(const std::string& fileName, const std::string& reason);
+[[noreturn]] void RaiseCreateError(const std::string& fileName, const std::string& reason,
+                                   const char* outcome = "Plik nie został zmieniony");
+
 // Reads into a buffer until readSome, given where to put bytes and how many fit, returns
 // 0; the buffer starts at the expected size with room to spare and doubles as needed, since
 // a file may grow while it is read. readSome raises on failure. Shared by both platforms'

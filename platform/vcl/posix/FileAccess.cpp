@@ -14,9 +14,11 @@
 #include <random>
 #include <string_view>
 
-#include "Exceptions.h"
 #include "PosixErrorText.h"
 #include "SysUtils.h"
+
+using FileAccess::RaiseCreateError;
+using FileAccess::RaiseOpenError;
 
 namespace {
 
@@ -25,16 +27,6 @@ constexpr int kMaximumLinks = 40;
 
 std::string Reason(int error) {
   return PosixErrorText(error);
-}
-
-[[noreturn]] void RaiseOpenError(const std::string& fileName, const std::string& reason) {
-  throw EFOpenError("Nie można odczytać pliku " + Quoted(fileName) + ": " + reason + ".");
-}
-
-[[noreturn]] void RaiseCreateError(const std::string& fileName, const std::string& reason,
-                                   const char* outcome = "Plik nie został zmieniony") {
-  throw EFCreateError("Nie można zapisać pliku " + Quoted(fileName) + ": " + reason + ". " +
-                      outcome + ".");
 }
 
 // What a path names when it is not a regular file.

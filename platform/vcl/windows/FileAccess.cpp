@@ -6,7 +6,6 @@
 #include <random>
 #include <string_view>
 
-#include "Exceptions.h"
 #include "SysUtils.h"
 #include "WindowsApi.h"
 
@@ -17,6 +16,9 @@
 // The Windows side of the store's file access. The system's paths are UTF-8 (its ANSI
 // text); every call here takes them as UTF-16, so that no character of a path is lost
 // whatever the code page.
+
+using FileAccess::RaiseCreateError;
+using FileAccess::RaiseOpenError;
 
 namespace {
 
@@ -55,16 +57,6 @@ std::string Reason(DWORD error) {
 const char* const kReadOnlyReason = "plik jest tylko do odczytu";
 const char* const kFolderReason = "w miejscu pliku jest folder";
 const char* const kNotRegularReason = "to nie jest zwykły plik";
-
-[[noreturn]] void RaiseOpenError(const std::string& fileName, const std::string& reason) {
-  throw EFOpenError("Nie można odczytać pliku " + Quoted(fileName) + ": " + reason + ".");
-}
-
-[[noreturn]] void RaiseCreateError(const std::string& fileName, const std::string& reason,
-                                   const char* outcome = "Plik nie został zmieniony") {
-  throw EFCreateError("Nie można zapisać pliku " + Quoted(fileName) + ": " + reason + ". " +
-                      outcome + ".");
-}
 
 // The path as UTF-16; bytes that are not UTF-8 become U+FFFD and so name no file.
 std::wstring Wide(std::string_view text) {
