@@ -39,19 +39,6 @@ chromium_windows() {
 
 chromium_count() { chromium_windows | wc -l; }
 
-# One property of the window with this bus name, as its value only.
-chromium_get() {
-  dbus-send --session --print-reply=literal --dest="$1" "$browser_path" \
-    org.freedesktop.DBus.Properties.Get string:"$browser_interface" string:"$2" |
-    sed -E 's/^ *variant *//; s/^ *(int32|int64|boolean) *//'
-}
-
-chromium_set() {
-  dbus-send --session --print-reply --dest="$1" "$browser_path" \
-    org.freedesktop.DBus.Properties.Set string:"$browser_interface" string:"$2" \
-    variant:int32:"$3" >/dev/null
-}
-
 # Opens a Chromium window at an address through the stand-in's launcher, as Kafran
 # would, and moves it to a rectangle; prints its bus name.
 open_chromium_window() {
@@ -64,10 +51,10 @@ open_chromium_window() {
     [ -n "$name" ]
   }
   wait_for new_chromium_window
-  chromium_set "$name" Width "$width"
-  chromium_set "$name" Height "$height"
-  chromium_set "$name" Left "$left"
-  chromium_set "$name" Top "$top"
+  window_set "$name" Width int32 "$width"
+  window_set "$name" Height int32 "$height"
+  window_set "$name" Left int32 "$left"
+  window_set "$name" Top int32 "$top"
   echo "$name"
 }
 

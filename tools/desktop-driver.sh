@@ -53,12 +53,24 @@ browser_pids() {
 
 browser_count() { browser_pids | wc -l; }
 
-# One property of the browser with this process id, as its value only.
-browser_get() {
-  dbus-send --session --print-reply=literal --dest="$browser_prefix$1" "$browser_path" \
+# One property of the browser window that owns this bus name (the stand-in's or the
+# Chromium bridge's), as its value only.
+window_get() {
+  dbus-send --session --print-reply=literal --dest="$1" "$browser_path" \
     org.freedesktop.DBus.Properties.Get string:"$browser_interface" string:"$2" |
     sed -E 's/^ *variant *//; s/^ *(int32|int64|boolean) *//'
 }
+
+# Sets a property of the browser window that owns this bus name: name, property, type
+# (int32, boolean, ...), value.
+window_set() {
+  dbus-send --session --print-reply --dest="$1" "$browser_path" \
+    org.freedesktop.DBus.Properties.Set string:"$browser_interface" string:"$2" \
+    variant:"$3":"$4" >/dev/null
+}
+
+# One property of the stand-in browser with this process id, as its value only.
+browser_get() { window_get "$browser_prefix$1" "$2"; }
 
 # The named properties of the browser with this process id, their values on one line
 # apart by spaces, read in one bus call.
@@ -79,11 +91,7 @@ browser_get_all() {
       }'
 }
 
-browser_set() {
-  dbus-send --session --print-reply --dest="$browser_prefix$1" "$browser_path" \
-    org.freedesktop.DBus.Properties.Set string:"$browser_interface" string:"$2" \
-    variant:"$3":"$4" >/dev/null
-}
+browser_set() { window_set "$browser_prefix$1" "$2" "$3" "$4"; }
 
 # "address left top width height" of a browser.
 browser_state() { browser_get_all "$1" LocationURL Left Top Width Height; }
@@ -132,6 +140,15 @@ watch_bus() {
 
 # How often a browser's property of this name was read since the watch began.
 bus_reads_of() { grep -c "^ *string \"$1\"\$" "$bus_log" || true; }
+
+# Presses "Odśwież listę" and waits until Kafran has read this many windows over the bus:
+# a refresh shows nothing outside Kafran but those reads (watch_bus first).
+refresh_windows() {
+  local reads=$(($(bus_reads_of Height) + $1))
+  press refresh
+  await "the refresh to read $1 windows' heights" bus_reads_reach Height "$reads"
+}
+bus_reads_reach() { [ "$(bus_reads_of "$1")" -ge "$2" ]; }
 
 # Starts Kafran and waits until its window stands centred on the screen, framed by the
 # window manager where there is one, and holds the keyboard. Sets kafran_pid,

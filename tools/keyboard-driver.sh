@@ -132,3 +132,7 @@ choose_set() {
   focus_on chooser
   send_keys "${keys[@]}"
 }
+
+# The configuration file's bytes as od -c shows them, nothing while there is none: the
+# sourcing script names the file in config.
+config_bytes() { od -c <"$config" 2>/dev/null || true; }

@@ -33,14 +33,9 @@ expect_equal "the first page on X11" "$(x11_chromium_window pierwsza)" "40 30 64
 watch_bus
 start_kafran "$work_folder/kafran"
 show_page save
-# A refresh shows nothing outside Kafran but its reads of every window.
-reads=$(($(bus_reads_of Height) + 2))
-press refresh
-windows_read() { [ "$(bus_reads_of Height)" -ge "$reads" ]; }
-await "the refresh to read every window's height" windows_read
+refresh_windows 2
 type_name "chromium"
 press save
-config_bytes() { od -c <"$config" 2>/dev/null || true; }
 await_equal "the configuration file" "$(printf '%s\r\n' chromium 2 "$first" 40 30 640 480 \
   "$second" -20 300 700 500 | od -c)" config_bytes
 
@@ -55,7 +50,7 @@ choose_set 1
 press open
 await_equal "the number of Chromium windows on the bus" 2 chromium_count
 for name in $(chromium_windows); do
-  expect_equal "a new window's address" "$(chromium_get "$name" LocationURL)" about:blank
+  expect_equal "a new window's address" "$(window_get "$name" LocationURL)" about:blank
 done
 
 press arrange

@@ -54,14 +54,9 @@ expect_tied_to_entry pl.kafran.InternetExplorer "$(browser_get "${browsers[0]}" 
 [ ! -e "$config" ] || fail "a configuration file exists before any save"
 
 show_page save
-# A refresh shows nothing outside Kafran but its reads of every browser.
-reads=$(($(bus_reads_of Height) + ${#browsers[@]}))
-press refresh
-browsers_read() { [ "$(bus_reads_of Height)" -ge "$reads" ]; }
-await "the refresh to read every browser's height" browsers_read
+refresh_windows "${#browsers[@]}"
 type_name "poranek"
 press save
-config_bytes() { od -c <"$config" 2>/dev/null || true; }
 await_equal "the configuration file" "$(printf '%s\r\n' poranek 3 http://one.example/ \
   40 30 500 400 'http://two.example/?q=a b' -20 200 640 480 http://three.example/ 700 520 \
   420 330 | od -c)" config_bytes

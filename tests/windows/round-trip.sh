@@ -124,7 +124,6 @@ show_page save
 press refresh
 type_name "poranek"
 press save
-config_bytes() { od -c 2>/dev/null <"$config" || true; }
 await_equal "the configuration file" "$(printf '%s\r\n' poranek 2 http://one.example/ \
   40 30 500 400 'http://two.example/?q=a b' -20 200 640 480 | od -c)" config_bytes
 
