@@ -2,12 +2,15 @@
 # FindResourceA finds and the version stamp reads:
 #
 #   kafran_add_version_resource(<executable> <a> <b> <c> <d> <product name>
-#                               [PRODUCT_VERSION <a> <b> <c> <d>])
+#                               [PRODUCT_VERSION <a> <b> <c> <d>]
+#                               [DESCRIPTION <text>] [COPYRIGHT <text>])
 #
 # a.b.c.d is the file version, each part 0 to 65535; an empty part counts as 0, as CMake
 # leaves the missing parts of a shorter project version empty (quote the parts, or an empty
 # one vanishes from the call). The product version is the file version unless given. The
-# program itself is stamped with the project's version:
+# description (what Explorer's Details and Task Manager show) is the product name unless
+# given; the copyright is "© Autorzy programu <product name>" unless given. The program
+# itself is stamped with the project's version:
 #
 #   kafran_add_version_resource(kafran
 #     "${PROJECT_VERSION_MAJOR}" "${PROJECT_VERSION_MINOR}"
@@ -16,7 +19,9 @@
 # On Linux the call generates a source file holding the block and adds it to the
 # executable, which also gets the win32 library. The resource must live in the executable
 # itself: the linker would leave it out of a static library that nothing refers to. On
-# Windows it generates a VERSIONINFO script that windres compiles into the executable.
+# Windows it generates a VERSIONINFO script that windres compiles into the executable; its
+# texts also name the file (OriginalFilename, InternalName), as Windows shows them. The
+# fixed part, which the version stamp reads, is the same on both.
 
 if(WIN32)
   set(KAFRAN_VERSION_RESOURCE_TEMPLATE
@@ -46,7 +51,7 @@ function(_kafran_version_parts out a b c d)
 endfunction()
 
 function(kafran_add_version_resource target a b c d productName)
-  cmake_parse_arguments(ARG "" "" "PRODUCT_VERSION" ${ARGN})
+  cmake_parse_arguments(ARG "" "DESCRIPTION;COPYRIGHT" "PRODUCT_VERSION" ${ARGN})
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "kafran_add_version_resource: unexpected ${ARG_UNPARSED_ARGUMENTS}.")
   endif()
@@ -72,14 +77,29 @@ function(kafran_add_version_resource target a b c d productName)
     set(KAFRAN_PRODUCT_VERSION "${KAFRAN_FILE_VERSION}")
   endif()
 
-  if(productName MATCHES "[\r\n]")
-    message(FATAL_ERROR "kafran_add_version_resource: the product name has a line break.")
+  if(NOT DEFINED ARG_DESCRIPTION)
+    set(ARG_DESCRIPTION "${productName}")
   endif()
+  if(NOT DEFINED ARG_COPYRIGHT)
+    set(ARG_COPYRIGHT "© Autorzy programu ${productName}")
+  endif()
+  foreach(text IN ITEMS "${productName}" "${ARG_DESCRIPTION}" "${ARG_COPYRIGHT}")
+    if(text MATCHES "[\r\n]")
+      message(FATAL_ERROR "kafran_add_version_resource: '${text}' has a line break.")
+    endif()
+  endforeach()
   set(KAFRAN_VERSION_TARGET ${target})
   if(WIN32)
     # A resource script's string doubles its quotes; the parts are separated by commas
     # in the numbers and by dots in the texts.
     string(REPLACE "\"" "\"\"" KAFRAN_PRODUCT_NAME "${productName}")
+    string(REPLACE "\"" "\"\"" KAFRAN_DESCRIPTION "${ARG_DESCRIPTION}")
+    string(REPLACE "\"" "\"\"" KAFRAN_COPYRIGHT "${ARG_COPYRIGHT}")
+    get_target_property(KAFRAN_INTERNAL_NAME ${target} OUTPUT_NAME)
+    if(NOT KAFRAN_INTERNAL_NAME)
+      set(KAFRAN_INTERNAL_NAME ${target})
+    endif()
+    set(KAFRAN_ORIGINAL_FILENAME "${KAFRAN_INTERNAL_NAME}${CMAKE_EXECUTABLE_SUFFIX}")
     string(REPLACE ", " "." KAFRAN_FILE_VERSION_TEXT "${KAFRAN_FILE_VERSION}")
     string(REPLACE ", " "." KAFRAN_PRODUCT_VERSION_TEXT "${KAFRAN_PRODUCT_VERSION}")
     set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_resource.rc)

@@ -3,16 +3,31 @@
 # sources, and the tests run under Wine in a prefix of their own.
 enable_language(RC)
 
-# Every program carries the manifest: common controls version 6 and UTF-8 as the ANSI
-# code page, which the system's text is in.
-set(KAFRAN_MANIFEST ${PROJECT_SOURCE_DIR}/platform/win32/resources/Kafran.manifest)
-set(KAFRAN_MANIFEST_RC ${CMAKE_BINARY_DIR}/generated/Manifest.rc)
-file(CONFIGURE OUTPUT ${KAFRAN_MANIFEST_RC}
-     CONTENT "1 24 \"${KAFRAN_MANIFEST}\"\n")
+# Every program of the Windows build is a windowed one: started from Explorer or a shortcut,
+# it opens no console beside its window. The test programs, which report to ctest on their
+# standard output, stay console programs (tests/windows/Wine.cmake).
+set(CMAKE_WIN32_EXECUTABLE ON)
+
+# Every program carries the manifest (common controls version 6, UTF-8 as the ANSI code
+# page, which the system's text is in, per-monitor DPI awareness), named with the project's
+# version, and Kafran's icon, which the windows of the layer's own class show.
+_kafran_version_parts(KAFRAN_MANIFEST_VERSION
+  "${PROJECT_VERSION_MAJOR}" "${PROJECT_VERSION_MINOR}"
+  "${PROJECT_VERSION_PATCH}" "${PROJECT_VERSION_TWEAK}")
+string(REPLACE ", " "." KAFRAN_MANIFEST_VERSION "${KAFRAN_MANIFEST_VERSION}")
+set(KAFRAN_RESOURCES ${PROJECT_SOURCE_DIR}/platform/win32/resources)
+set(KAFRAN_MANIFEST ${CMAKE_BINARY_DIR}/generated/Kafran.manifest)
+configure_file(${KAFRAN_RESOURCES}/Kafran.manifest.in ${KAFRAN_MANIFEST} @ONLY)
+set(KAFRAN_ICON ${KAFRAN_RESOURCES}/Kafran.ico)
+# The icon's identifier is the one the layer loads (platform/vcl/windows/ControlWidget.cpp).
+set(KAFRAN_PROGRAM_RC ${CMAKE_BINARY_DIR}/generated/Program.rc)
+file(CONFIGURE OUTPUT ${KAFRAN_PROGRAM_RC}
+     CONTENT "1 24 \"${KAFRAN_MANIFEST}\"\n1 ICON \"${KAFRAN_ICON}\"\n")
 
 function(kafran_windows_executable target)
-  target_sources(${target} PRIVATE ${KAFRAN_MANIFEST_RC})
-  set_property(SOURCE ${KAFRAN_MANIFEST_RC} APPEND PROPERTY OBJECT_DEPENDS ${KAFRAN_MANIFEST})
+  target_sources(${target} PRIVATE ${KAFRAN_PROGRAM_RC})
+  set_property(SOURCE ${KAFRAN_PROGRAM_RC} APPEND PROPERTY OBJECT_DEPENDS
+               ${KAFRAN_MANIFEST} ${KAFRAN_ICON})
 endfunction()
 
 if(KAFRAN_TESTS)

@@ -14,6 +14,8 @@ set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 6
 function(kafran_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;PROPERTIES;ARGS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  # A console program: ctest reads its report from the standard output.
+  set_target_properties(${name} PROPERTIES WIN32_EXECUTABLE OFF)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main)
   kafran_target_defaults(${name})
   add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})

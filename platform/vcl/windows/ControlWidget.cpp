@@ -97,6 +97,9 @@ void RegisterContainerClass() {
     windowClass.lpfnWndProc = ContainerProcedure;
     windowClass.hInstance = Instance();
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    // The program's icon (identifier 1, which every program of the build carries), for the
+    // window's corner, the taskbar and Alt+Tab; the system picks the size each needs.
+    windowClass.hIcon = LoadIconW(Instance(), MAKEINTRESOURCEW(1));
     windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     windowClass.lpszClassName = ControlWidget::kContainerClass;
     return RegisterClassExW(&windowClass) != 0;
