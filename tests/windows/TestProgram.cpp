@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <windows.h>
 #include <winver.h>
 
@@ -54,20 +53,17 @@ TEST(Program, ItsVersionTextsReadBackAsWindowsShowsThem) {
     const wchar_t* name;
     std::wstring expected;
   } texts[] = {
-      {L"FileDescription", L"Kafran"},
-      {L"FileVersion", version},
-      {L"InternalName", L"kafran"},
-      {L"LegalCopyright", L"\u00A9 Autorzy programu Kafran"},
-      {L"OriginalFilename", L"kafran.exe"},
-      {L"ProductName", L"Kafran"},
+      {L"FileDescription", L"Kafran"},      {L"FileVersion", version},
+      {L"InternalName", L"kafran"},         {L"LegalCopyright", L"\u00A9 Autorzy programu Kafran"},
+      {L"OriginalFilename", L"kafran.exe"}, {L"ProductName", L"Kafran"},
       {L"ProductVersion", version},
   };
   for (const auto& text : texts) {
     const std::wstring query = std::wstring(L"\\StringFileInfo\\041504B0\\") + text.name;
     wchar_t* found = nullptr;
     UINT count = 0;
-    ASSERT_TRUE(VerQueryValueW(info.data(), query.c_str(), reinterpret_cast<void**>(&found),
-                               &count))
+    ASSERT_TRUE(
+        VerQueryValueW(info.data(), query.c_str(), reinterpret_cast<void**>(&found), &count))
         << Narrow(query);
     EXPECT_EQ(std::wstring(found), text.expected) << Narrow(query);
   }
@@ -75,11 +71,10 @@ TEST(Program, ItsVersionTextsReadBackAsWindowsShowsThem) {
   // The fixed part, which the caption's version comes from, says the same.
   VS_FIXEDFILEINFO* fixed = nullptr;
   ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-  const std::wstring fixedVersion =
-      std::to_wstring(HIWORD(fixed->dwFileVersionMS)) + L"." +
-      std::to_wstring(LOWORD(fixed->dwFileVersionMS)) + L"." +
-      std::to_wstring(HIWORD(fixed->dwFileVersionLS)) + L"." +
-      std::to_wstring(LOWORD(fixed->dwFileVersionLS));
+  const std::wstring fixedVersion = std::to_wstring(HIWORD(fixed->dwFileVersionMS)) + L"." +
+                                    std::to_wstring(LOWORD(fixed->dwFileVersionMS)) + L"." +
+                                    std::to_wstring(HIWORD(fixed->dwFileVersionLS)) + L"." +
+                                    std::to_wstring(LOWORD(fixed->dwFileVersionLS));
   EXPECT_EQ(fixedVersion, version);
   EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
 }
@@ -106,8 +101,8 @@ struct IconGroupEntry {
 TEST(Program, ItsIconHasAnImageForEverySizeWindowsShows) {
   const std::wstring path = ProgramPath();
   ASSERT_FALSE(path.empty()) << "KAFRAN_PROGRAM is not set.";
-  HMODULE program =
-      LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  HMODULE program = LoadLibraryExW(path.c_str(), nullptr,
+                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   ASSERT_NE(program, nullptr) << GetLastError();
   HRSRC found = FindResourceW(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));
   ASSERT_NE(found, nullptr) << "No icon group 1.";

@@ -63,6 +63,12 @@ LRESULT CALLBACK ContainerProcedure(HWND window, UINT message, WPARAM wParam, LP
         }
       }
       break;
+    case WM_DPICHANGED:
+      if (widget != nullptr && widget->dpiChanged) {
+        widget->dpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
+      }
+      break;
     case WM_SETCURSOR:
       if (HCURSOR cursor = CursorOverride::Current()) {
         SetCursor(cursor);

@@ -53,6 +53,9 @@ struct ControlWidget {
   TRect placed;
   // The focus inside a top-level window, kept while another window is active.
   HWND lastFocus = nullptr;
+  // The DPI a top-level window's layout (bounds, font, list columns) is scaled for: 0 until
+  // the window is first shown, while the layout is still the design's, made for 96.
+  int dpi = 0;
 
   // The hooks the control sets; the control empties them before it goes.
   // WM_SIZE of the layer's own windows.
@@ -75,6 +78,9 @@ struct ControlWidget {
   std::function<void()> fontChanged;
   // Tab (forwards) or Shift+Tab (backwards) pressed inside a top-level window.
   std::function<void(bool backwards)> tab;
+  // A top-level window's DPI changed (it moved to another monitor, or the user changed the
+  // scale): the new DPI and the outer bounds the system suggests for it.
+  std::function<void(int dpi, const RECT& suggested)> dpiChanged;
 };
 
 // A key the program handles itself before the window under the focus sees it: Tab and

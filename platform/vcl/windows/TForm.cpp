@@ -4,10 +4,74 @@
 #include <vector>
 
 #include "TApplication.h"
+#include "TListView.h"
+#include "windows/CommonControls.h"
 #include "windows/ControlWidget.h"
 #include "windows/WideText.h"
 
 namespace {
+
+// The DPI the design's pixels are meant for: every bound, font height and column width the
+// program gives before the form is first shown.
+constexpr int kDesignDpi = 96;
+
+int Scaled(int value, int to, int from) {
+  return MulDiv(value, to, from);
+}
+
+// Gives the form and every control in it the font, which the form then owns.
+void ApplyFormFont(TForm& form, HFONT font) {
+  form.Widget().ApplyFont(font);
+  std::vector<TWinControl*> controls;
+  form.GetTabOrderList(controls);
+  for (TWinControl* control : controls) {
+    control->Widget().ApplyFont(font);
+  }
+  if (form.Widget().ownedFont != nullptr) {
+    DeleteObject(form.Widget().ownedFont);
+  }
+  form.Widget().ownedFont = font;
+}
+
+// Scales the bounds of every control inside the container and the widths of the list
+// views' columns, parents before the controls inside them. An aligned control keeps only
+// its scaled height; its parent's layout gives the rest. A column keeps the width the user
+// may have dragged it to.
+void ScaleControls(const TWinControl& container, int to, int from) {
+  for (int i = 0; i < container.ControlCount(); ++i) {
+    TControl& control = *container.Controls(i);
+    const TRect bounds = control.Widget().placed;
+    control.SetBounds(Scaled(bounds.Left, to, from), Scaled(bounds.Top, to, from),
+                      Scaled(bounds.Width(), to, from), Scaled(bounds.Height(), to, from));
+    if (auto* list = dynamic_cast<TListView*>(&control)) {
+      TListColumns& columns = list->Columns();
+      for (int column = 0; column < columns.Count(); ++column) {
+        const auto shown = static_cast<int>(SendMessageW(list->Widget().handle, LVM_GETCOLUMNWIDTH,
+                                                         static_cast<WPARAM>(column), 0));
+        columns.Items(column)->SetWidth(Scaled(shown, to, from));
+      }
+    }
+    if (const auto* inner = dynamic_cast<const TWinControl*>(&control)) {
+      ScaleControls(*inner, to, from);
+    }
+  }
+}
+
+// Scales the form's layout from one DPI to another, as the class library scales a form
+// marked as scaled: its font, and the bounds and columns of its controls. The form's own
+// bounds are the caller's.
+void ScaleLayout(TForm& form, int to, int from) {
+  if (HFONT font = form.Widget().ownedFont) {
+    LOGFONTW face{};
+    if (GetObjectW(font, sizeof face, &face) == sizeof face) {
+      face.lfHeight = Scaled(face.lfHeight, to, from);
+      if (HFONT scaled = CreateFontIndirectW(&face)) {
+        ApplyFormFont(form, scaled);
+      }
+    }
+  }
+  ScaleControls(form, to, from);
+}
 
 // The controls the Tab key reaches now: those that take it, on the page shown, enabled.
 std::vector<TWinControl*> TabStops(const TForm& form) {
@@ -51,12 +115,27 @@ TForm::TForm(TComponent* owner)
   };
   Widget().tab = [this](bool backwards) { SelectNext(*this, backwards); };
   Widget().activated = [this] { UpdateTabChain(); };
+  // The system moves and sizes the window for the new DPI as it suggests; the layout inside
+  // follows. Before the window is first shown, Show scales it.
+  Widget().dpiChanged = [this](int dpi, const RECT& suggested) {
+    const int from = Widget().dpi;
+    if (from == 0) {
+      return;
+    }
+    Widget().dpi = dpi;
+    if (dpi != from) {
+      ScaleLayout(*this, dpi, from);
+    }
+    SetBounds(suggested.left, suggested.top, suggested.right - suggested.left,
+              suggested.bottom - suggested.top);
+  };
 }
 
 TForm::~TForm() {
   Widget().close = nullptr;
   Widget().tab = nullptr;
   Widget().activated = nullptr;
+  Widget().dpiChanged = nullptr;
   Application->FormDestroyed(*this);
 }
 
@@ -77,24 +156,27 @@ void TForm::SetFont(const TFont& font) {
       CreateFontW(-std::max(font.Height, 1), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                   DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                   VARIABLE_PITCH | FF_SWISS, ToWide(font.Name).c_str());
-  if (created == nullptr) {
-    return;
+  if (created != nullptr) {
+    ApplyFormFont(*this, created);
   }
-  Widget().ApplyFont(created);
-  std::vector<TWinControl*> controls;
-  GetTabOrderList(controls);
-  for (TWinControl* control : controls) {
-    control->Widget().ApplyFont(created);
-  }
-  if (Widget().ownedFont != nullptr) {
-    DeleteObject(Widget().ownedFont);
-  }
-  Widget().ownedFont = created;
 }
 
 void TForm::Show() {
   if (position_ == poDesktopCenter) {
     CentreOnDesktop();
+  }
+  // The design is scaled once, for the DPI of the monitor the window appears on; from then
+  // on WM_DPICHANGED scales it again.
+  if (Widget().dpi == 0) {
+    Widget().dpi = static_cast<int>(GetDpiForWindow(Widget().handle));
+    if (Widget().dpi != kDesignDpi) {
+      ScaleLayout(*this, Widget().dpi, kDesignDpi);
+      SetBounds(Left(), Top(), Scaled(Width(), Widget().dpi, kDesignDpi),
+                Scaled(Height(), Widget().dpi, kDesignDpi));
+      if (position_ == poDesktopCenter) {
+        CentreOnDesktop();
+      }
+    }
   }
   ShowWindow(Widget().handle, SW_SHOW);
   UpdateTabChain();

@@ -36,7 +36,9 @@ TGroupBox::TGroupBox(TComponent* owner)
     SetBkColor(context, GetSysColor(COLOR_BTNFACE));
     SetTextColor(context, GetSysColor(COLOR_BTNTEXT));
     const std::wstring text = L" " + ToWide(caption_) + L" ";
-    RECT place{area.left + 6, area.top, area.right - 6, area.top + textHeight};
+    // The caption's indent, six pixels at 96 DPI, grows with the window's DPI.
+    const int indent = MulDiv(6, static_cast<int>(GetDpiForWindow(widget.handle)), 96);
+    RECT place{area.left + indent, area.top, area.right - indent, area.top + textHeight};
     DrawTextW(context, text.c_str(), static_cast<int>(text.size()), &place,
               DT_SINGLELINE | DT_LEFT | DT_TOP | DT_NOPREFIX);
     SelectObject(context, old);
