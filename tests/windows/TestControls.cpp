@@ -211,6 +211,11 @@ TEST_F(ControlsTest, TheMainWindowIsLaidOutAsDesignedAtTheScreensDpiAndFollowsIt
             Text({(desktopWidth - width) / 2, (desktopHeight - height) / 2,
                   (desktopWidth - width) / 2 + width, (desktopHeight - height) / 2 + height}));
   EXPECT_NE(GetWindowLongPtrW(fGlowny->Widget().handle, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  // The program's icon, for the window's corner, the taskbar and Alt+Tab.
+  HWND window = fGlowny->Widget().handle;
+  const auto icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICON));
+  EXPECT_NE(icon, nullptr);
+  EXPECT_EQ(icon, LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1)));
 
   design.Check(457, 374);
   fGlowny->SetBounds(fGlowny->Left(), fGlowny->Top(), design.Scaled(600), design.Scaled(500));
