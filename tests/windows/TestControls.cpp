@@ -106,6 +106,7 @@ int FontHeight(const TControl& control) {
 
 std::vector<int> ColumnWidths(const TListView& list) {
   std::vector<int> widths;
+  widths.reserve(static_cast<std::size_t>(list.Columns().Count()));
   for (int column = 0; column < list.Columns().Count(); ++column) {
     widths.push_back(static_cast<int>(
         SendMessageW(list.Widget().handle, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0)));
