@@ -19,9 +19,11 @@
 # On Linux the call generates a source file holding the block and adds it to the
 # executable, which also gets the win32 library. The resource must live in the executable
 # itself: the linker would leave it out of a static library that nothing refers to. On
-# Windows it generates a VERSIONINFO script that windres compiles into the executable; its
-# texts also name the file (OriginalFilename, InternalName), as Windows shows them. The
-# fixed part, which the version stamp reads, is the same on both.
+# Windows it generates a VERSIONINFO script that windres compiles into the executable, whose
+# texts Explorer and Task Manager show: the description, the copyright and the file's names
+# (OriginalFilename, InternalName) beside the versions and the product name. The Linux block
+# holds the product name only. The fixed part, which the version stamp reads, is the same on
+# both.
 
 if(WIN32)
   set(KAFRAN_VERSION_RESOURCE_TEMPLATE
