@@ -5,6 +5,7 @@
 
 #include "TApplication.h"
 #include "TListView.h"
+#include "TTabSheet.h"
 #include "windows/CommonControls.h"
 #include "windows/ControlWidget.h"
 #include "windows/WideText.h"
@@ -35,14 +36,16 @@ void ApplyFormFont(TForm& form, HFONT font) {
 
 // Scales the bounds of every control inside the container and the widths of the list
 // views' columns, parents before the controls inside them. An aligned control keeps only
-// its scaled height; its parent's layout gives the rest. A column keeps the width the user
-// may have dragged it to.
+// its scaled height; its parent's layout gives the rest, as the page control gives its
+// pages theirs. A column keeps the width the user may have dragged it to.
 void ScaleControls(const TWinControl& container, int to, int from) {
   for (int i = 0; i < container.ControlCount(); ++i) {
     TControl& control = *container.Controls(i);
-    const TRect bounds = control.Widget().placed;
-    control.SetBounds(Scaled(bounds.Left, to, from), Scaled(bounds.Top, to, from),
-                      Scaled(bounds.Width(), to, from), Scaled(bounds.Height(), to, from));
+    if (dynamic_cast<TTabSheet*>(&control) == nullptr) {
+      const TRect bounds = control.Widget().placed;
+      control.SetBounds(Scaled(bounds.Left, to, from), Scaled(bounds.Top, to, from),
+                        Scaled(bounds.Width(), to, from), Scaled(bounds.Height(), to, from));
+    }
     if (auto* list = dynamic_cast<TListView*>(&control)) {
       TListColumns& columns = list->Columns();
       for (int column = 0; column < columns.Count(); ++column) {
