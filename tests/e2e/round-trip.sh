@@ -19,8 +19,8 @@ program=$1
 source "$2/desktop-driver.sh"
 on_own_desktop "$0" "$@"
 
-make_work_copy "$program"
 trap end_everything EXIT
+make_work_copy "$program"
 message_box_pictures=$PWD/round-trip-${KAFRAN_WINDOW_MANAGER:-bare}
 iexplore="$work_folder/drive_c/Program Files/Internet Explorer/iexplore.exe"
 config="$work_folder/kafran.txt"

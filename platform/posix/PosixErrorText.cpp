@@ -1,8 +1,7 @@
 #include "PosixErrorText.h"
 
 #include <cerrno>
-
-#include "SysUtils.h"
+#include <string>
 
 std::string PosixErrorText(int error) {
   switch (error) {
@@ -44,6 +43,6 @@ std::string PosixErrorText(int error) {
     case ETXTBSY:
       return "plik programu jest właśnie zapisywany";
     default:
-      return "błąd systemu nr " + IntToStr(error);
+      return "błąd systemu nr " + std::to_string(error);
   }
 }

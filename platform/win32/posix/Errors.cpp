@@ -2,7 +2,7 @@
 
 #include "Exceptions.h"
 #include "SysUtils.h"
-#include "posix/PosixErrorText.h"
+#include "PosixErrorText.h"
 
 namespace {
 thread_local DWORD lastError = 0;
