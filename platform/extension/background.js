@@ -84,7 +84,10 @@ async function connect() {
   port = api.runtime.connectNative("pl.kafran.host");
   queued = [];
   port.onMessage.addListener(answer);
-  port.onDisconnect.addListener(() => {
+  port.onDisconnect.addListener((gone) => {
+    // Read, so that Chromium does not report it as unchecked.
+    const reason = gone.error?.message ?? api.runtime.lastError?.message;
+    console.warn(`kafran-host ended${reason ? `: ${reason}` : ""}`);
     port = null;
     queued = null;
     setTimeout(connect, retryMs);

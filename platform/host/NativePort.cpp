@@ -5,8 +5,10 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
