@@ -1,0 +1,132 @@
+// Kafran's extension: it tells kafran-host about this browser's windows and tabs and runs
+// the host's commands. Every rule lives in the host; this only forwards. The host's
+// header (platform/host/BrowserHost.h) describes the messages.
+"use strict";
+
+const api = globalThis.browser ?? chrome;
+const NORMAL = { windowTypes: ["normal"] };
+// After the host ends, the next try waits longer each time, up to five minutes.
+const FIRST_RETRY_MS = 1000;
+const LAST_RETRY_MS = 5 * 60 * 1000;
+
+let port = null;
+let retryMs = FIRST_RETRY_MS;
+// Events that come while the first listing is on its way follow it.
+let queued = null;
+
+function tabReport(tab) {
+  return {
+    id: tab.id,
+    windowId: tab.windowId,
+    active: tab.active,
+    url: tab.url ?? "",
+    pendingUrl: tab.pendingUrl ?? "",
+  };
+}
+
+function windowReport(window) {
+  const report = {
+    id: window.id,
+    left: window.left,
+    top: window.top,
+    width: window.width,
+    height: window.height,
+    focused: window.focused,
+  };
+  if (window.tabs) {
+    report.tabs = window.tabs.map(tabReport);
+  }
+  return report;
+}
+
+function post(message) {
+  if (queued) {
+    queued.push(message);
+  } else if (port) {
+    port.postMessage(message);
+  }
+}
+
+async function run(message) {
+  switch (message.command) {
+    case "getWindow":
+      return windowReport(await api.windows.get(message.windowId, { populate: true }));
+    case "createWindow":
+      // Firefox opens it in front anyway; Chromium leaves the focus where it is.
+      return windowReport(
+        await api.windows.create({ url: message.url, focused: false, type: "normal" }),
+      );
+    case "setBounds":
+      await api.windows.update(message.windowId, { state: "normal", ...message.bounds });
+      return windowReport(await api.windows.get(message.windowId, { populate: true }));
+    case "navigate":
+      return tabReport(await api.tabs.update(message.tabId, { url: message.url }));
+    case "closeWindow":
+      await api.windows.remove(message.windowId);
+      return null;
+    default:
+      throw new Error(`unknown command ${message.command}`);
+  }
+}
+
+async function answer(message) {
+  try {
+    post({ reply: message.id, result: await run(message) });
+  } catch (error) {
+    post({ reply: message.id, error: String(error?.message ?? error) });
+  }
+}
+
+async function connect() {
+  port = api.runtime.connectNative("pl.kafran.host");
+  queued = [];
+  port.onMessage.addListener(answer);
+  port.onDisconnect.addListener(() => {
+    port = null;
+    queued = null;
+    setTimeout(connect, retryMs);
+    retryMs = Math.min(retryMs * 2, LAST_RETRY_MS);
+  });
+  const windows = await api.windows.getAll({ populate: true, ...NORMAL });
+  if (!port) {
+    return;
+  }
+  port.postMessage({ event: "windows", windows: windows.map(windowReport) });
+  const waiting = queued;
+  queued = null;
+  waiting.forEach(post);
+  // The host is up: a later loss is tried again soon.
+  retryMs = FIRST_RETRY_MS;
+}
+
+api.windows.onCreated.addListener((window) => {
+  post({ event: "windowCreated", window: windowReport(window) });
+}, NORMAL);
+api.windows.onRemoved.addListener((windowId) => {
+  post({ event: "windowRemoved", windowId });
+}, NORMAL);
+api.windows.onFocusChanged.addListener((windowId) => {
+  post({ event: "focusChanged", windowId });
+});
+api.tabs.onCreated.addListener((tab) => {
+  post({ event: "tabCreated", tab: tabReport(tab) });
+});
+api.tabs.onUpdated.addListener((tabId, change, tab) => {
+  if ("url" in change || "pendingUrl" in change) {
+    post({ event: "tabUpdated", tab: tabReport(tab) });
+  }
+});
+api.tabs.onActivated.addListener(({ tabId, windowId }) => {
+  post({ event: "tabActivated", tabId, windowId });
+});
+api.tabs.onRemoved.addListener((tabId, { windowId }) => {
+  post({ event: "tabRemoved", tabId, windowId });
+});
+api.tabs.onDetached.addListener((tabId, { oldWindowId }) => {
+  post({ event: "tabDetached", tabId, windowId: oldWindowId });
+});
+api.tabs.onAttached.addListener((tabId, { newWindowId }) => {
+  post({ event: "tabAttached", tabId, windowId: newWindowId });
+});
+
+connect();

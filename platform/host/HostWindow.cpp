@@ -1,0 +1,408 @@
+#include "HostWindow.h"
+
+#include <QCoreApplication>
+#include <QDBusVariant>
+#include <QJsonValue>
+#include <QPointer>
+#include <QVariantMap>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+#include "BrowserHost.h"
+#include "BusNames.h"
+#include "Messages.h"
+#include "PropertyValues.h"
+
+namespace {
+
+const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString kIntrospectableInterface = QStringLiteral("org.freedesktop.DBus.Introspectable");
+
+const QString kUnknownMethod = QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod");
+const QString kUnknownInterface = QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface");
+const QString kUnknownProperty = QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty");
+const QString kReadOnly = QStringLiteral("org.freedesktop.DBus.Error.PropertyReadOnly");
+const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+// The caller reads these two as "the window is gone" and "the window does not answer".
+const QString kGone = QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown");
+const QString kNoAnswer = QStringLiteral("org.freedesktop.DBus.Error.NoReply");
+// The browser cannot do what was asked, in any window.
+const QString kNotSupported = QStringLiteral("pl.kafran.InternetExplorer.Error.NotSupported");
+// The browser refused what was asked.
+const QString kRefused = QStringLiteral("pl.kafran.InternetExplorer.Error.Browser");
+
+const char* const kEdges[] = {"left", "top", "width", "height"};
+
+bool IsBoundsProperty(const QString& property) {
+  return property == QLatin1String("Left") || property == QLatin1String("Top") ||
+         property == QLatin1String("Width") || property == QLatin1String("Height");
+}
+
+QJsonObject BoundsObject(int left, int top, int width, int height) {
+  return {{QStringLiteral("left"), left},
+          {QStringLiteral("top"), top},
+          {QStringLiteral("width"), width},
+          {QStringLiteral("height"), height}};
+}
+
+}  // namespace
+
+HostWindow::HostWindow(BrowserHost* host, int windowId, quint32 serial)
+    : QDBusVirtualObject(host),
+      host_(host),
+      windowId_(windowId),
+      serial_(serial),
+      connectionName_(QStringLiteral("kafran-host-window-%1").arg(serial)),
+      connection_(connectionName_) {}
+
+HostWindow::~HostWindow() {
+  LeaveBus();
+}
+
+qlonglong HostWindow::Handle() const {
+  const auto pid = static_cast<qulonglong>(QCoreApplication::applicationPid());
+  return static_cast<qlonglong>((pid << 32) | serial_);
+}
+
+bool HostWindow::JoinBus(QString* error) {
+  connection_ = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_);
+  onBus_ = true;
+  if (!connection_.isConnected()) {
+    *error = connection_.lastError().message();
+    return false;
+  }
+  if (!connection_.registerVirtualObject(QLatin1String(kBrowserObjectPath), this)) {
+    *error = QStringLiteral("cannot export the window");
+    return false;
+  }
+  const QString names[] = {QLatin1String(kWindowNamePrefix) + QString::number(Handle()),
+                           QStringLiteral("%1%2.host%3window%4")
+                               .arg(QLatin1String(kBrowserNamePrefix), host_->Kind())
+                               .arg(QCoreApplication::applicationPid())
+                               .arg(serial_)};
+  for (const QString& name : names) {
+    if (!connection_.registerService(name)) {
+      *error = QStringLiteral("cannot own %1: %2").arg(name, connection_.lastError().message());
+      return false;
+    }
+  }
+  return true;
+}
+
+void HostWindow::LeaveBus() {
+  if (!onBus_) {
+    return;
+  }
+  for (auto call = open_.cbegin(); call != open_.cend(); ++call) {
+    if (call->isReplyRequired()) {
+      connection_.send(call->createErrorReply(kGone, QStringLiteral("The window has closed.")));
+    }
+  }
+  open_.clear();
+  onBus_ = false;
+  QDBusConnection::disconnectFromBus(connectionName_);
+}
+
+QString HostWindow::introspect(const QString& /*path*/) const {
+  return QStringLiteral(
+      "<interface name=\"pl.kafran.InternetExplorer.WebBrowser2\">"
+      "<property name=\"LocationURL\" type=\"s\" access=\"read\"/>"
+      "<property name=\"Left\" type=\"i\" access=\"readwrite\"/>"
+      "<property name=\"Top\" type=\"i\" access=\"readwrite\"/>"
+      "<property name=\"Width\" type=\"i\" access=\"readwrite\"/>"
+      "<property name=\"Height\" type=\"i\" access=\"readwrite\"/>"
+      "<property name=\"HWND\" type=\"x\" access=\"read\"/>"
+      "<property name=\"AddressBar\" type=\"b\" access=\"readwrite\"/>"
+      "<property name=\"StatusBar\" type=\"b\" access=\"readwrite\"/>"
+      "<property name=\"MenuBar\" type=\"b\" access=\"readwrite\"/>"
+      "<property name=\"ToolBar\" type=\"i\" access=\"readwrite\"/>"
+      "<method name=\"Navigate2\"><arg name=\"url\" type=\"s\" direction=\"in\"/></method>"
+      "</interface>"
+      "<interface name=\"pl.kafran.Window\">"
+      "<method name=\"PostMessage\">"
+      "<arg name=\"message\" type=\"u\" direction=\"in\"/>"
+      "<arg name=\"wParam\" type=\"t\" direction=\"in\"/>"
+      "<arg name=\"lParam\" type=\"x\" direction=\"in\"/>"
+      "<annotation name=\"org.freedesktop.DBus.Method.NoReply\" value=\"true\"/>"
+      "</method>"
+      "</interface>");
+}
+
+bool HostWindow::handleMessage(const QDBusMessage& message, const QDBusConnection& /*connection*/) {
+  const QString interface = message.interface();
+  const QString member = message.member();
+  const QString signature = message.signature();
+  if (interface == kIntrospectableInterface) {
+    // QtDBus builds the document from introspect().
+    return false;
+  }
+  const int call = Open(message);
+  const QList<QVariant> arguments = message.arguments();
+  if (interface == kPropertiesInterface) {
+    const QString target = arguments.value(0).toString();
+    if (!target.isEmpty() && target != QLatin1String(kBrowserInterface)) {
+      Fail(call, kUnknownInterface, QStringLiteral("No such interface: %1").arg(target));
+    } else if (member == QLatin1String("Get") && signature == QLatin1String("ss")) {
+      Get(call, arguments.at(1).toString());
+    } else if (member == QLatin1String("GetAll") && signature == QLatin1String("s")) {
+      GetAll(call);
+    } else if (member == QLatin1String("Set") && signature == QLatin1String("ssv")) {
+      Set(call, arguments.at(1).toString(), arguments.at(2).value<QDBusVariant>().variant());
+    } else {
+      Fail(call, kUnknownMethod, QStringLiteral("No such method: %1").arg(member));
+    }
+    return true;
+  }
+  const bool browser = interface.isEmpty() || interface == QLatin1String(kBrowserInterface);
+  const bool window = interface.isEmpty() || interface == QLatin1String(kWindowInterface);
+  if (browser && member == QLatin1String("Navigate2") && signature == QLatin1String("s")) {
+    Navigate(call, arguments.at(0).toString());
+  } else if (window && member == QLatin1String(kWindowPostMessageMethod) &&
+             signature == QLatin1String("utx")) {
+    // The four low bits of a system command belong to the system.
+    if (arguments.at(0).toUInt() == WM_SYSCOMMAND &&
+        (arguments.at(1).toULongLong() & 0xFFF0U) == SC_CLOSE) {
+      Close();
+    }
+    Reply(call);
+  } else {
+    Fail(call, kUnknownMethod,
+         QStringLiteral("No method %1 with signature %2").arg(member, signature));
+  }
+  return true;
+}
+
+void HostWindow::Get(int call, const QString& property) {
+  if (property == QLatin1String("LocationURL")) {
+    Reply(call, QVariant::fromValue(QDBusVariant(host_->AddressOf(windowId_))));
+  } else if (property == QLatin1String("HWND")) {
+    Reply(call, QVariant::fromValue(QDBusVariant(Handle())));
+  } else if (const std::optional<bool> shown = BarShown(property)) {
+    Reply(call, QVariant::fromValue(QDBusVariant(BarValue(property, *shown))));
+  } else if (IsBoundsProperty(property)) {
+    WithBounds([this, call, property](const CommandAnswer& answer, const Rectangle& bounds) {
+      if (!answer.Succeeded()) {
+        FailBrowser(call, QStringLiteral("nie podał położenia okna"), answer);
+        return;
+      }
+      Reply(call, QVariant::fromValue(QDBusVariant(Properties(bounds).value(property))));
+    });
+  } else {
+    Fail(call, kUnknownProperty, QStringLiteral("No such property: %1").arg(property));
+  }
+}
+
+void HostWindow::GetAll(int call) {
+  WithBounds([this, call](const CommandAnswer& answer, const Rectangle& bounds) {
+    if (!answer.Succeeded()) {
+      FailBrowser(call, QStringLiteral("nie podał położenia okna"), answer);
+      return;
+    }
+    Reply(call, Properties(bounds));
+  });
+}
+
+QVariantMap HostWindow::Properties(const Rectangle& bounds) const {
+  QVariantMap all{
+      {QStringLiteral("LocationURL"), host_->AddressOf(windowId_)},
+      {QStringLiteral("HWND"), Handle()},
+      {QStringLiteral("Left"), bounds.left},
+      {QStringLiteral("Top"), bounds.top},
+      {QStringLiteral("Width"), bounds.width},
+      {QStringLiteral("Height"), bounds.height},
+  };
+  for (const QString& bar : BarProperties()) {
+    all.insert(bar, BarValue(bar, *BarShown(bar)));
+  }
+  return all;
+}
+
+void HostWindow::WithBounds(BoundsReady ready) {
+  if (bounds_ && boundsAge_.elapsed() < kBoundsLifetimeMilliseconds) {
+    ready(CommandAnswer{}, *bounds_);
+    return;
+  }
+  boundsWaiting_.append(std::move(ready));
+  if (boundsWaiting_.size() > 1) {
+    return;  // one is on its way already
+  }
+  QPointer<HostWindow> self(this);
+  host_->Send(QStringLiteral("getWindow"), {{QStringLiteral("windowId"), windowId_}},
+              [self](const CommandAnswer& answer) {
+                if (self == nullptr) {
+                  return;
+                }
+                const QJsonObject window = answer.result.toObject();
+                Rectangle bounds;
+                if (answer.Succeeded()) {
+                  bounds = {window.value(QStringLiteral("left")).toInt(),
+                            window.value(QStringLiteral("top")).toInt(),
+                            window.value(QStringLiteral("width")).toInt(),
+                            window.value(QStringLiteral("height")).toInt()};
+                  self->bounds_ = bounds;
+                  self->boundsAge_.start();
+                  self->host_->TakeWindowReport(window);
+                }
+                if (!answer.Succeeded() && !answer.timedOut) {
+                  // The browser knows no such window: it closed before its removal came.
+                  // Every call waiting is answered so, and the window leaves the bus.
+                  self->host_->Forget(self->windowId_);
+                }
+                const QList<BoundsReady> waiting = std::exchange(self->boundsWaiting_, {});
+                for (const BoundsReady& each : waiting) {
+                  each(answer, bounds);
+                }
+              });
+}
+
+void HostWindow::Set(int call, const QString& property, const QVariant& value) {
+  if (property == QLatin1String("LocationURL") || property == QLatin1String("HWND")) {
+    Fail(call, kReadOnly, QStringLiteral("%1 is read-only").arg(property));
+  } else if (const std::optional<bool> shown = BarShown(property)) {
+    const std::optional<bool> wanted = BooleanOf(value);
+    if (!wanted) {
+      Fail(call, kInvalidArgs, QStringLiteral("%1 takes a boolean or an integer").arg(property));
+    } else if (*wanted == *shown) {
+      // Asking for what the browser shows anyway is no change, so nothing is pretended.
+      Reply(call);
+    } else {
+      Fail(call, kNotSupported,
+           QStringLiteral("%1 nie pozwala ukryć ani pokazać pasków jednego okna.")
+               .arg(host_->BrowserTitle()));
+    }
+  } else if (IsBoundsProperty(property)) {
+    const std::optional<qlonglong> number = IntegerOf(value);
+    if (!number || *number < std::numeric_limits<int>::min() ||
+        *number > std::numeric_limits<int>::max()) {
+      Fail(call, kInvalidArgs, QStringLiteral("%1 takes a 32-bit integer").arg(property));
+    } else {
+      SetBound(call, property, static_cast<int>(*number));
+    }
+  } else {
+    Fail(call, kUnknownProperty, QStringLiteral("No such property: %1").arg(property));
+  }
+}
+
+void HostWindow::SetBound(int call, const QString& property, int value) {
+  const auto apply = [this, call, property, value](Rectangle asked) {
+    if (property == QLatin1String("Left")) {
+      asked.left = value;
+    } else if (property == QLatin1String("Top")) {
+      asked.top = value;
+    } else if (property == QLatin1String("Width")) {
+      asked.width = value;
+    } else {
+      asked.height = value;
+    }
+    const std::optional<Rectangle> before = std::exchange(asked_, asked);
+    bounds_.reset();
+    QPointer<HostWindow> self(this);
+    host_->Send(QStringLiteral("setBounds"),
+                {{QStringLiteral("windowId"), windowId_},
+                 {QStringLiteral("bounds"),
+                  BoundsObject(asked.left, asked.top, asked.width, asked.height)}},
+                [self, call, before](const CommandAnswer& answer) {
+                  if (self == nullptr) {
+                    return;
+                  }
+                  self->bounds_.reset();
+                  if (answer.Succeeded()) {
+                    self->Reply(call);
+                  } else {
+                    // What the browser refused is not asked for again with the next edge.
+                    self->asked_ = before;
+                    self->FailBrowser(call, QStringLiteral("nie ustawił okna"), answer);
+                  }
+                });
+  };
+  if (asked_) {
+    apply(*asked_);
+    return;
+  }
+  // The first write starts from where the frame stands.
+  WithBounds([this, call, apply](const CommandAnswer& answer, const Rectangle& bounds) {
+    if (!answer.Succeeded()) {
+      FailBrowser(call, QStringLiteral("nie podał położenia okna"), answer);
+      return;
+    }
+    apply(bounds);
+  });
+}
+
+void HostWindow::Navigate(int call, const QString& address) {
+  const std::optional<int> tab = host_->ActiveTabOf(windowId_);
+  if (!tab) {
+    Fail(call, kRefused, QStringLiteral("Okno nie ma karty."));
+    return;
+  }
+  QPointer<HostWindow> self(this);
+  const int tabId = *tab;
+  host_->Send(QStringLiteral("navigate"),
+              {{QStringLiteral("tabId"), tabId}, {QStringLiteral("url"), address}},
+              [self, call, tabId, address](const CommandAnswer& answer) {
+                if (self == nullptr) {
+                  return;
+                }
+                if (answer.Succeeded()) {
+                  self->host_->NavigatingTo(tabId, address);
+                  self->Reply(call);
+                } else {
+                  self->FailBrowser(call, QStringLiteral("nie otworzył adresu %1").arg(address),
+                                    answer);
+                }
+              });
+}
+
+void HostWindow::Close() {
+  const QString title = host_->BrowserTitle();
+  host_->Send(QStringLiteral("closeWindow"), {{QStringLiteral("windowId"), windowId_}},
+              [title](const CommandAnswer& answer) {
+                if (!answer.Succeeded()) {
+                  std::fprintf(stderr, "kafran-host: %s did not close a window: %s\n",
+                               qPrintable(title),
+                               answer.timedOut ? "no answer" : qPrintable(answer.refusal));
+                }
+              });
+}
+
+int HostWindow::Open(const QDBusMessage& message) {
+  const int call = ++lastCall_;
+  open_.insert(call, message);
+  return call;
+}
+
+std::optional<QDBusMessage> HostWindow::Take(int call) {
+  const auto found = open_.find(call);
+  if (found == open_.end()) {
+    return std::nullopt;  // answered already, when the window went
+  }
+  QDBusMessage message = found.value();
+  open_.erase(found);
+  if (!onBus_ || !message.isReplyRequired()) {
+    return std::nullopt;
+  }
+  return message;
+}
+
+void HostWindow::Reply(int call, const QVariant& value) {
+  if (const std::optional<QDBusMessage> message = Take(call)) {
+    connection_.send(value.isValid() ? message->createReply(value) : message->createReply());
+  }
+}
+
+void HostWindow::Fail(int call, const QString& name, const QString& text) {
+  if (const std::optional<QDBusMessage> message = Take(call)) {
+    connection_.send(message->createErrorReply(name, text));
+  }
+}
+
+void HostWindow::FailBrowser(int call, const QString& doing, const CommandAnswer& answer) {
+  if (answer.timedOut) {
+    Fail(call, kNoAnswer,
+         QStringLiteral("%1 nie odpowiedział w czasie.").arg(host_->BrowserTitle()));
+  } else {
+    Fail(call, kRefused,
+         Shortened(QStringLiteral("%1 %2: %3").arg(host_->BrowserTitle(), doing, answer.refusal)));
+  }
+}
