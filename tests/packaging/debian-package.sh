@@ -26,8 +26,9 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpac
 package=$(find "$work/package" -maxdepth 1 -name 'kafran_*_amd64.deb')
 [ -n "$package" ] || fail "no kafran_<version>_amd64.deb from cpack"
 
-lintian --tag-display-limit 0 "$package" 2>&1 | grep -v '^running with root privileges' |
-  tee "$work/lintian.log"
+# Its exit code says only whether it found errors; the log says all.
+lintian --tag-display-limit 0 "$package" >"$work/lintian.log" 2>&1 || true
+grep -v '^running with root privileges' "$work/lintian.log" || true
 ! grep -q '^[EW]:' "$work/lintian.log" || fail "lintian found errors or warnings"
 
 contents=$(dpkg-deb --contents "$package" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; print substr($0, 6) }')
