@@ -1,16 +1,21 @@
 # Drives the user's own Firefox or Chromium, with Kafran's extension and its host, beside
-# desktop-driver.sh (source that first): each browser runs with a home folder and a fresh
-# profile in the work folder, the extension installed in the profile as a user would for
-# a try, the host manifests in that home folder, and pages served over HTTP on 127.0.0.1
+# desktop-driver.sh (source that first): each browser runs with a home folder of its own
+# in the work folder and a fresh profile, the extension installed in the profile as a user
+# would for a try, the host manifests in that home folder, and pages served over HTTP on 127.0.0.1
 # (Firefox opens no file: address). Sourced by the real-browser end-to-end tests and the
 # tour.
 
 readonly window_prefix=pl.kafran.InternetExplorer.
 
 # Ends the browser and the page server and waits for both: for a trap, before the work
-# folder with the profile goes. The browser runs in a process group of its own, which
-# takes its helper processes along.
+# folder with the profile goes; given the script's exit status, it shows the last words
+# of the browser (and of the host, which writes into the browser's log) on a failure. The
+# browser runs in a process group of its own, which takes its helper processes along.
 end_user_browser() {
+  if [ "${1:-0}" -ne 0 ] && [ -s "${work_folder:-}/${user_browser:-}.log" ]; then
+    echo "The last words of $user_browser and the host:" >&2
+    tail -n 20 "$work_folder/$user_browser.log" >&2
+  fi
   [ -z "${page_server_pid:-}" ] || kill "$page_server_pid" 2>/dev/null || true
   [ -n "${user_browser_pid:-}" ] || return 0
   kill -- "-$user_browser_pid" 2>/dev/null || true
@@ -53,19 +58,21 @@ install_host_manifests() {
   done
 }
 
-# Starts the browser (firefox or chromium) with a fresh profile in the work folder and the
-# extension in this folder installed in it, showing the address; returns once the host
+# Starts the browser (firefox or chromium) with a fresh profile (Firefox's in the work
+# folder, Chromium's in the home folder) and the extension in this folder installed in it, showing the address; returns once the host
 # has put its window on the bus. Sets user_browser and user_browser_pid.
 start_user_browser() {
   user_browser=$1
-  local extension=$2 address=$3 profile=$work_folder/$1-profile
+  local extension=$2 address=$3 profile=$work_folder/firefox-profile
   case $user_browser in
     firefox)
       prepare_firefox_profile "$profile" "$extension"
       browser_command=(firefox-esr --profile "$profile")
       ;;
     chromium)
-      browser_command=(chromium --user-data-dir="$profile" --load-extension="$extension"
+      # Chromium reads the user's host manifests from its profile folder, which is the
+      # home folder's unless told otherwise: the profile stays where a user's is.
+      browser_command=(chromium --load-extension="$extension"
         --no-first-run --no-default-browser-check --disable-background-networking
         --disable-component-update --disable-sync --disable-gpu)
       # Chromium's sandbox refuses root.
@@ -134,7 +141,7 @@ user_browser_hand_off() {
 # window.
 user_windows() {
   dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-    org.freedesktop.DBus.ListNames | { grep -o "\"${window_prefix}[A-Za-z0-9_]*\"" || true; } |
+    org.freedesktop.DBus.ListNames | { grep -o "\"${window_prefix}[A-Za-z0-9_.]*\"" || true; } |
     tr -d '"' | { grep -v "^${window_prefix}instance[0-9]*$" || true; } | sort
 }
 
@@ -196,4 +203,15 @@ keys_to_page_window() {
   [ -n "$window" ] || fail "no window shows $1"
   shift
   xdotool windowactivate --sync "$window" && xdotool key --delay 50 "$@"
+}
+
+# As await_equal, for what the browser does before Kafran runs: waits up to 20 seconds
+# until the command prints the expected text.
+await_browser_equal() {
+  local what=$1 expected=$2 actual deadline=$((SECONDS + 20))
+  shift 2
+  until actual=$("$@") && [ "$actual" == "$expected" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "$what: expected [$expected], got [$actual]"
+    sleep 0.05
+  done
 }

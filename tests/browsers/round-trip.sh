@@ -22,7 +22,7 @@ source "$4/user-browser-driver.sh"
 on_own_desktop "$0" "$@"
 
 make_work_copy "$program"
-trap 'end_user_browser; end_everything' EXIT
+trap 'end_user_browser $?; end_everything' EXIT
 message_box_pictures=$PWD/$browser-round-trip
 config="$work_folder/kafran.txt"
 
@@ -41,10 +41,10 @@ first=$new_window
 open_user_window "$two"
 second=$new_window
 open_user_tab "$two_newer"
-await_equal "the second window's address with its newer tab in front" "$two_newer" \
+await_browser_equal "the second window's address with its newer tab in front" "$two_newer" \
   window_get "$second" LocationURL
-keys_to_page_window dwa-nowsza ctrl+1
-await_equal "the second window's address with its older tab in front" "$two" \
+keys_to_page_window dwa-nowsza ctrl+Prior
+await_browser_equal "the second window's address with its older tab in front" "$two" \
   window_get "$second" LocationURL
 open_user_window "$three"
 third=$new_window
@@ -56,7 +56,7 @@ done
 # Where the user sees them: each page's window frame on the X server.
 pages=(jeden dwa trzy)
 for index in "${!pages[@]}"; do
-  await_equal "the frame of the window with ${pages[index]}" "${saved[index]#* }" \
+  await_browser_equal "the frame of the window with ${pages[index]}" "${saved[index]#* }" \
     x11_page_frame "${pages[index]}"
 done
 
