@@ -1,9 +1,9 @@
 # Drives the user's own Firefox or Chromium, with Kafran's extension and its host, beside
 # desktop-driver.sh (source that first): each browser runs with a home folder of its own
 # in the work folder and a fresh profile, the extension installed in the profile as a user
-# would for a try, the host manifests in that home folder, and pages served over HTTP on 127.0.0.1
-# (Firefox opens no file: address). Sourced by the real-browser end-to-end tests and the
-# tour.
+# would for a try, the host manifests in that home folder, and pages served over HTTP on
+# 127.0.0.1 (Firefox opens no file: address). Sourced by the real-browser end-to-end tests
+# and the tour.
 
 readonly window_prefix=pl.kafran.InternetExplorer.
 
