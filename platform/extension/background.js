@@ -78,6 +78,9 @@ async function answer(message) {
 }
 
 async function connect() {
+  if (port) {
+    return;
+  }
   port = api.runtime.connectNative("pl.kafran.host");
   queued = [];
   port.onMessage.addListener(answer);
@@ -99,12 +102,16 @@ async function connect() {
   retryMs = FIRST_RETRY_MS;
 }
 
+// Firefox takes no filter on these two: the type is looked at here, and the host ignores
+// the removal of a window it does not know.
 api.windows.onCreated.addListener((window) => {
-  post({ event: "windowCreated", window: windowReport(window) });
-}, NORMAL);
+  if (window.type === "normal") {
+    post({ event: "windowCreated", window: windowReport(window) });
+  }
+});
 api.windows.onRemoved.addListener((windowId) => {
   post({ event: "windowRemoved", windowId });
-}, NORMAL);
+});
 api.windows.onFocusChanged.addListener((windowId) => {
   post({ event: "focusChanged", windowId });
 });
@@ -129,4 +136,8 @@ api.tabs.onAttached.addListener((tabId, { newWindowId }) => {
   post({ event: "tabAttached", tabId, windowId: newWindowId });
 });
 
+// A background that sleeps until an event wakes it would leave the windows off the bus
+// until then: both browsers start it with themselves for a start-up listener.
+api.runtime.onStartup.addListener(connect);
+api.runtime.onInstalled.addListener(connect);
 connect();

@@ -88,7 +88,8 @@ bool BrowserHost::JoinBus(QString* error) {
   return true;
 }
 
-void BrowserHost::Send(const QString& command, QJsonObject arguments, Answered answered) {
+void BrowserHost::Send(const QString& command, QJsonObject arguments, Answered answered,
+                       int timeoutMilliseconds) {
   const qint64 id = ++lastCommandId_;
   arguments.insert(QStringLiteral("id"), id);
   arguments.insert(QStringLiteral("command"), command);
@@ -98,7 +99,7 @@ void BrowserHost::Send(const QString& command, QJsonObject arguments, Answered a
     return;
   }
   pending_.insert(id, std::move(answered));
-  QTimer::singleShot(kAnswerMilliseconds, this, [this, id] {
+  QTimer::singleShot(timeoutMilliseconds, this, [this, id] {
     Finish(id, {QJsonValue(), QString(), true});
   });
 }
@@ -308,17 +309,19 @@ qulonglong BrowserHost::LastFocused() const {
 void BrowserHost::OpenWindow(const QString& address) {
   setDelayedReply(true);
   const QDBusMessage call = message();
-  Send(QStringLiteral("createWindow"), {{QStringLiteral("url"), address}},
-       [this, call](const CommandAnswer& answer) {
-         if (!answer.Succeeded()) {
-           const QString reason =
-               answer.timedOut ? QStringLiteral("nie odpowiedział w czasie") : answer.refusal;
-           QDBusConnection::sessionBus().send(call.createErrorReply(
-               kOpenFailed,
-               QStringLiteral("%1 nie otworzył okna: %2").arg(browserTitle_, Shortened(reason))));
-           return;
-         }
-         AddWindow(answer.result.toObject());
-         QDBusConnection::sessionBus().send(call.createReply());
-       });
+  Send(
+      QStringLiteral("createWindow"), {{QStringLiteral("url"), address}},
+      [this, call](const CommandAnswer& answer) {
+        if (!answer.Succeeded()) {
+          const QString reason =
+              answer.timedOut ? QStringLiteral("nie odpowiedział w czasie") : answer.refusal;
+          QDBusConnection::sessionBus().send(call.createErrorReply(
+              kOpenFailed,
+              QStringLiteral("%1 nie otworzył okna: %2").arg(browserTitle_, Shortened(reason))));
+          return;
+        }
+        AddWindow(answer.result.toObject());
+        QDBusConnection::sessionBus().send(call.createReply());
+      },
+      kOpenWindowMilliseconds);
 }

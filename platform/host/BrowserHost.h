@@ -71,9 +71,13 @@ class BrowserHost : public QObject, protected QDBusContext {
   const QString& BrowserTitle() const { return browserTitle_; }
   const QString& Kind() const { return kind_; }
 
+  // A new window may take longer: a launcher waits for it, not Kafran.
+  static constexpr int kOpenWindowMilliseconds = 25000;
+
   // Sends a command to the extension; answered is called once, with the result, the
-  // browser's refusal or, after kAnswerMilliseconds, a time-out.
-  void Send(const QString& command, QJsonObject arguments, Answered answered);
+  // browser's refusal or, after the time given, a time-out.
+  void Send(const QString& command, QJsonObject arguments, Answered answered,
+            int timeoutMilliseconds = kAnswerMilliseconds);
 
   // The address the window shows: its active tab's, with the browser's new-tab pages read
   // as about:blank. Empty when it has no tab.

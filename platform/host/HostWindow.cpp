@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <QPointer>
 #include <QVariantMap>
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <utility>
@@ -285,7 +286,10 @@ void HostWindow::Set(int call, const QString& property, const QVariant& value) {
 }
 
 void HostWindow::SetBound(int call, const QString& property, int value) {
-  const auto apply = [this, call, property, value](Rectangle asked) {
+  // A first write asks the browser twice; both share the one call's time.
+  QElapsedTimer taken;
+  taken.start();
+  const auto apply = [this, call, property, value, taken](Rectangle asked) {
     if (property == QLatin1String("Left")) {
       asked.left = value;
     } else if (property == QLatin1String("Top")) {
@@ -298,23 +302,25 @@ void HostWindow::SetBound(int call, const QString& property, int value) {
     const std::optional<Rectangle> before = std::exchange(asked_, asked);
     bounds_.reset();
     QPointer<HostWindow> self(this);
-    host_->Send(QStringLiteral("setBounds"),
-                {{QStringLiteral("windowId"), windowId_},
-                 {QStringLiteral("bounds"),
-                  BoundsObject(asked.left, asked.top, asked.width, asked.height)}},
-                [self, call, before](const CommandAnswer& answer) {
-                  if (self == nullptr) {
-                    return;
-                  }
-                  self->bounds_.reset();
-                  if (answer.Succeeded()) {
-                    self->Reply(call);
-                  } else {
-                    // What the browser refused is not asked for again with the next edge.
-                    self->asked_ = before;
-                    self->FailBrowser(call, QStringLiteral("nie ustawił okna"), answer);
-                  }
-                });
+    host_->Send(
+        QStringLiteral("setBounds"),
+        {{QStringLiteral("windowId"), windowId_},
+         {QStringLiteral("bounds"),
+          BoundsObject(asked.left, asked.top, asked.width, asked.height)}},
+        [self, call, before](const CommandAnswer& answer) {
+          if (self == nullptr) {
+            return;
+          }
+          self->bounds_.reset();
+          if (answer.Succeeded()) {
+            self->Reply(call);
+          } else {
+            // What the browser refused is not asked for again with the next edge.
+            self->asked_ = before;
+            self->FailBrowser(call, QStringLiteral("nie ustawił okna"), answer);
+          }
+        },
+        static_cast<int>(std::max<qint64>(1, BrowserHost::kAnswerMilliseconds - taken.elapsed())));
   };
   if (asked_) {
     apply(*asked_);

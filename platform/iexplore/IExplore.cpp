@@ -1,7 +1,8 @@
 // The stand-in for Internet Explorer: one window per process, opened at the address
 // given as the first argument (about:blank without one), reachable over the session bus
-// as the README describes. While a Chromium bridge runs on the session bus, the window
-// is a Chromium window instead: the bridge opens it and this program ends.
+// as the README describes. While the user's own browser runs with the Kafran extension
+// (its host on the session bus), or else a Chromium bridge runs, the window is that
+// browser's instead: it opens the window and this program ends.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QStringList>
@@ -10,6 +11,7 @@
 #include "BrowserWindow.h"
 #include "BusRegistration.h"
 #include "ChromiumHandOff.h"
+#include "HostHandOff.h"
 #include "Processes.h"
 
 namespace {
@@ -29,6 +31,9 @@ QString AddressToOpen() {
 // would need one.
 std::optional<int> HandOff(int argc, char* argv[]) {
   const QCoreApplication application(argc, argv);
+  if (const std::optional<int> status = HandToBrowserHost(AddressToOpen())) {
+    return status;
+  }
   return HandToChromiumBridge(AddressToOpen());
 }
 

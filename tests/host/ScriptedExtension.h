@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// kafran-host as a process of the test's own, with the test in the extension's place on
+// its standard input and output: the test sends events and answers as the extension
+// would, byte for byte, and reads the host's commands.
+class ScriptedExtension {
+ public:
+  // The arguments Chromium gives the host for the Kafran extension.
+  static QStringList ChromiumArguments();
+  // The arguments Firefox gives the host for the Kafran extension.
+  static QStringList FirefoxArguments();
+
+  // Starts the host with the arguments and waits until it owns its name on the bus.
+  explicit ScriptedExtension(const QStringList& arguments = ChromiumArguments());
+  // Closes the host's input, as a browser that quits does, and waits for it to end.
+  ~ScriptedExtension();
+
+  ScriptedExtension(const ScriptedExtension&) = delete;
+  ScriptedExtension& operator=(const ScriptedExtension&) = delete;
+
+  // A message as the browser frames it: the body's length in 4 little-endian bytes first.
+  static QByteArray Frame(const QByteArray& body);
+
+  void SendBytes(const QByteArray& bytes);
+  void Send(const QJsonObject& message);
+  // The first listing the extension sends once connected.
+  void SendWindows(const QJsonArray& windows);
+
+  // The host's next command; an empty object, after a failed expectation, when none
+  // comes within a generous limit.
+  QJsonObject NextCommand();
+  void Answer(const QJsonObject& command, const QJsonValue& result);
+  void Refuse(const QJsonObject& command, const QString& reason);
+
+  // Closes the host's input and waits for the host to end; its exit code, or -1.
+  int CloseAndWait();
+  // What the host wrote to its error stream so far; all of it once it has ended.
+  QByteArray ErrorOutput();
+
+  qint64 Pid() const { return process_.processId(); }
+  // The host's own bus name.
+  QString HostName(const QString& kind = QStringLiteral("chromium")) const;
+  // The handle and window name of the host's serial-th window, counted from 1.
+  qlonglong Handle(quint32 serial) const;
+  QString WindowName(quint32 serial) const;
+
+ private:
+  bool TakeFrame(QJsonObject* message);
+
+  QProcess process_;
+  QByteArray received_;
+  QByteArray errors_;
+};
+
+// What the extension reports of a tab and a window.
+QJsonObject TabReport(int id, int windowId, const QString& url, bool active);
+QJsonObject WindowReport(int id, int left, int top, int width, int height,
+                         const QJsonArray& tabs = {});

@@ -1,0 +1,507 @@
+// kafran-host against a scripted extension on its standard input and output, on a private
+// session bus: what the browser reports becomes browser windows on the bus, and what
+// Kafran asks of them becomes commands to the extension.
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+#include <QJsonArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BusNames.h"
+#include "BusTestSupport.h"
+#include "CoShellWindows.h"
+#include "HostNames.h"
+#include "IWebBrowser2.h"
+#include "Messages.h"
+#include "NativePort.h"
+#include "ScriptedExtension.h"
+
+namespace {
+
+[[maybe_unused]] auto* const environment =
+    ::testing::AddGlobalTestEnvironment(new BusTestEnvironment("host_tests"));
+
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+
+QDBusPendingCall Call(const QString& service, const QString& interface, const QString& member,
+                      const QVariantList& arguments = {}) {
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(service, QLatin1String(kBrowserObjectPath), interface, member);
+  call.setArguments(arguments);
+  return QDBusConnection::sessionBus().asyncCall(call);
+}
+
+QDBusPendingCall Get(const QString& window, const QString& property) {
+  return Call(window, kProperties, QStringLiteral("Get"),
+              {QLatin1String(kBrowserInterface), property});
+}
+
+QDBusPendingCall Set(const QString& window, const QString& property, const QVariant& value) {
+  return Call(
+      window, kProperties, QStringLiteral("Set"),
+      {QLatin1String(kBrowserInterface), property, QVariant::fromValue(QDBusVariant(value))});
+}
+
+QDBusPendingCall GetAll(const QString& window) {
+  return Call(window, kProperties, QStringLiteral("GetAll"), {QLatin1String(kBrowserInterface)});
+}
+
+QDBusPendingCall Navigate(const QString& window, const QString& address) {
+  return Call(window, QLatin1String(kBrowserInterface), QStringLiteral("Navigate2"), {address});
+}
+
+QDBusMessage Finished(QDBusPendingCall call) {
+  call.waitForFinished();
+  return call.reply();
+}
+
+// A property read that the host answers from what it holds, without the extension.
+QVariant Read(const QString& window, const QString& property) {
+  const QDBusMessage reply = Finished(Get(window, property));
+  EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+  return reply.arguments().value(0).value<QDBusVariant>().variant();
+}
+
+bool OnBus(const QString& name) {
+  return QDBusConnection::sessionBus().interface()->isServiceRegistered(name);
+}
+
+QString Command(const QJsonObject& command) {
+  return command.value(QStringLiteral("command")).toString();
+}
+
+QJsonObject Event(const char* event, const QJsonObject& fields) {
+  QJsonObject message = fields;
+  message.insert(QStringLiteral("event"), QLatin1String(event));
+  return message;
+}
+
+class HostTest : public ::testing::Test {
+ protected:
+  // Two windows with a tab each, the second at a frame of its own; listed by the
+  // extension in an order of its own.
+  void ListTwoWindows() {
+    extension_.SendWindows(
+        {WindowReport(9, 500, 40, 700, 600,
+                      {TabReport(90, 9, QStringLiteral("https://b.example/"), true)}),
+         WindowReport(4, 10, 20, 640, 480,
+                      {TabReport(40, 4, QStringLiteral("https://a.example/"), true),
+                       TabReport(41, 4, QStringLiteral("https://c.example/"), false)})});
+    ASSERT_TRUE(WaitUntil([&] { return OnBus(extension_.WindowName(2)); }));
+  }
+
+  ScriptedExtension extension_;
+};
+
+TEST_F(HostTest, WindowsJoinInTheOrderTheBrowserCreatedThemAndShowTheActiveTab) {
+  ListTwoWindows();
+  extension_.Send(
+      Event("windowCreated", {{QStringLiteral("window"), WindowReport(12, 0, 0, 800, 600)}}));
+  extension_.Send(Event(
+      "tabCreated",
+      {{QStringLiteral("tab"), TabReport(120, 12, QStringLiteral("chrome://newtab/"), true)}}));
+  ASSERT_TRUE(WaitUntil([&] { return OnBus(extension_.WindowName(3)); }));
+
+  // Kafran's own collection, as its refresh walks it.
+  const InterfacePtr<IShellWindows> windows = CoShellWindows::Create();
+  ASSERT_EQ(windows->Count(), 3);
+  const std::u16string expected[] = {u"https://a.example/", u"https://b.example/", u"about:blank"};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const auto window = Window(*windows, i);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(HandleValue(window->HWND()), static_cast<std::uintptr_t>(extension_.Handle(i + 1)));
+    EXPECT_EQ(window->LocationURL(), expected[i]);
+  }
+
+  extension_.Send(
+      Event("tabActivated", {{QStringLiteral("tabId"), 41}, {QStringLiteral("windowId"), 4}}));
+  EXPECT_TRUE(WaitUntil([&] {
+    return Read(extension_.WindowName(1), QStringLiteral("LocationURL")) ==
+           QStringLiteral("https://c.example/");
+  }));
+  // A page the tab goes to in the background changes nothing on screen.
+  extension_.Send(Event(
+      "tabUpdated",
+      {{QStringLiteral("tab"), TabReport(40, 4, QStringLiteral("https://d.example/"), false)}}));
+  extension_.Send(
+      Event("tabActivated", {{QStringLiteral("tabId"), 41}, {QStringLiteral("windowId"), 4}}));
+  EXPECT_EQ(Read(extension_.WindowName(1), QStringLiteral("LocationURL")),
+            QStringLiteral("https://c.example/"));
+
+  extension_.Send(Event("windowRemoved", {{QStringLiteral("windowId"), 9}}));
+  EXPECT_TRUE(WaitUntil([&] { return !OnBus(extension_.WindowName(2)); }));
+  EXPECT_TRUE(OnBus(extension_.WindowName(1)));
+}
+
+TEST_F(HostTest, ADraggedTabShowsInTheWindowItWasDroppedIn) {
+  ListTwoWindows();
+  extension_.Send(
+      Event("tabDetached", {{QStringLiteral("tabId"), 40}, {QStringLiteral("windowId"), 4}}));
+  extension_.Send(
+      Event("tabActivated", {{QStringLiteral("tabId"), 41}, {QStringLiteral("windowId"), 4}}));
+  extension_.Send(
+      Event("tabAttached", {{QStringLiteral("tabId"), 40}, {QStringLiteral("windowId"), 9}}));
+  extension_.Send(
+      Event("tabActivated", {{QStringLiteral("tabId"), 40}, {QStringLiteral("windowId"), 9}}));
+  EXPECT_TRUE(WaitUntil([&] {
+    return Read(extension_.WindowName(2), QStringLiteral("LocationURL")) ==
+           QStringLiteral("https://a.example/");
+  }));
+  EXPECT_EQ(Read(extension_.WindowName(1), QStringLiteral("LocationURL")),
+            QStringLiteral("https://c.example/"));
+}
+
+TEST_F(HostTest, GetAllAnswersEveryPropertyFromOneAnswerOfTheBrowser) {
+  ListTwoWindows();
+  QDBusPendingCall all = GetAll(extension_.WindowName(1));
+  const QJsonObject command = extension_.NextCommand();
+  EXPECT_EQ(Command(command), QStringLiteral("getWindow"));
+  EXPECT_EQ(command.value(QStringLiteral("windowId")).toInt(), 4);
+  // The answer is newer than the events: the address comes from it too.
+  extension_.Answer(command,
+                    WindowReport(4, -30, 25, 650, 490,
+                                 {TabReport(40, 4, QStringLiteral("https://e.example/"), true)}));
+  const QDBusMessage reply = Finished(all);
+  ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+  const QVariantMap properties = qdbus_cast<QVariantMap>(reply.arguments().at(0));
+  EXPECT_EQ(properties.value(QStringLiteral("LocationURL")), QStringLiteral("https://e.example/"));
+  EXPECT_EQ(properties.value(QStringLiteral("Left")), -30);
+  EXPECT_EQ(properties.value(QStringLiteral("Top")), 25);
+  EXPECT_EQ(properties.value(QStringLiteral("Width")), 650);
+  EXPECT_EQ(properties.value(QStringLiteral("Height")), 490);
+  EXPECT_EQ(properties.value(QStringLiteral("HWND")), extension_.Handle(1));
+  EXPECT_EQ(properties.value(QStringLiteral("AddressBar")), true);
+  EXPECT_EQ(properties.value(QStringLiteral("ToolBar")), 1);
+}
+
+TEST_F(HostTest, AWindowThatVanishesWhileAskedForLeavesTheBusAndTheOthersStay) {
+  struct Case {
+    const char* name;
+    bool removalFirst;
+  };
+  for (const Case& vanishing :
+       {Case{"the removal before the refusal", true}, Case{"the refusal alone", false}}) {
+    SCOPED_TRACE(vanishing.name);
+    ScriptedExtension extension;
+    extension.SendWindows(
+        {WindowReport(1, 0, 0, 600, 400,
+                      {TabReport(10, 1, QStringLiteral("https://a.example/"), true)}),
+         WindowReport(2, 0, 0, 600, 400,
+                      {TabReport(20, 2, QStringLiteral("https://b.example/"), true)})});
+    ASSERT_TRUE(WaitUntil([&] { return OnBus(extension.WindowName(2)); }));
+    QDBusPendingCall first = GetAll(extension.WindowName(1));
+    const QJsonObject command = extension.NextCommand();
+    if (vanishing.removalFirst) {
+      extension.Send(Event("windowRemoved", {{QStringLiteral("windowId"), 1}}));
+    }
+    extension.Refuse(command, QStringLiteral("No window with id: 1."));
+    const QDBusMessage gone = Finished(first);
+    EXPECT_EQ(gone.errorName(), QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"));
+    EXPECT_TRUE(WaitUntil([&] { return !OnBus(extension.WindowName(1)); }));
+
+    QDBusPendingCall second = GetAll(extension.WindowName(2));
+    extension.Answer(extension.NextCommand(), WindowReport(2, 1, 2, 600, 400));
+    EXPECT_EQ(Finished(second).type(), QDBusMessage::ReplyMessage);
+  }
+}
+
+TEST_F(HostTest, Navigate2SendsTheActiveTabAndTheBrowsersRefusalComesBackInPolish) {
+  ListTwoWindows();
+  const QString window = extension_.WindowName(1);
+  QDBusPendingCall refused = Navigate(window, QStringLiteral("file:///etc/hostname"));
+  QJsonObject command = extension_.NextCommand();
+  EXPECT_EQ(Command(command), QStringLiteral("navigate"));
+  EXPECT_EQ(command.value(QStringLiteral("tabId")).toInt(), 40);
+  extension_.Refuse(command, QStringLiteral("Illegal URL: ") + QString(300, QLatin1Char('x')));
+  const QDBusMessage error = Finished(refused);
+  EXPECT_EQ(error.errorName(), QStringLiteral("pl.kafran.InternetExplorer.Error.Browser"));
+  EXPECT_TRUE(error.errorMessage().startsWith(
+      QStringLiteral("Chromium nie otworzył adresu file:///etc/hostname: Illegal URL: xxx")));
+  EXPECT_LE(error.errorMessage().size(), 201);
+  EXPECT_EQ(Read(window, QStringLiteral("LocationURL")), QStringLiteral("https://a.example/"));
+
+  QDBusPendingCall sent = Navigate(window, QStringLiteral("https://f.example/"));
+  command = extension_.NextCommand();
+  extension_.Answer(command, TabReport(40, 4, QStringLiteral("about:blank"), true));
+  EXPECT_EQ(Finished(sent).type(), QDBusMessage::ReplyMessage);
+  // The new page reads at once, and the blank one the tab leaves does not come back.
+  EXPECT_EQ(Read(window, QStringLiteral("LocationURL")), QStringLiteral("https://f.example/"));
+  extension_.Send(Event("tabUpdated", {{QStringLiteral("tab"),
+                                        TabReport(40, 4, QStringLiteral("about:blank"), true)}}));
+  EXPECT_EQ(Read(window, QStringLiteral("LocationURL")), QStringLiteral("https://f.example/"));
+  extension_.Send(
+      Event("tabUpdated", {{QStringLiteral("tab"),
+                            TabReport(40, 4, QStringLiteral("https://f.example/start"), true)}}));
+  EXPECT_TRUE(WaitUntil([&] {
+    return Read(window, QStringLiteral("LocationURL")) == QStringLiteral("https://f.example/start");
+  }));
+}
+
+TEST_F(HostTest, WritesSendTheWholeRectangleLastAskedForEvenWhenTheBrowserMovedIt) {
+  ListTwoWindows();
+  const QString window = extension_.WindowName(1);
+  const auto expectBounds = [&](const QJsonObject& command, int left, int top, int width,
+                                int height) {
+    EXPECT_EQ(Command(command), QStringLiteral("setBounds"));
+    EXPECT_EQ(command.value(QStringLiteral("windowId")).toInt(), 4);
+    EXPECT_EQ(command.value(QStringLiteral("bounds")).toObject(),
+              (QJsonObject{{QStringLiteral("left"), left},
+                           {QStringLiteral("top"), top},
+                           {QStringLiteral("width"), width},
+                           {QStringLiteral("height"), height}}));
+  };
+
+  // The first write starts from where the frame stands.
+  QDBusPendingCall left = Set(window, QStringLiteral("Left"), -50);
+  QJsonObject command = extension_.NextCommand();
+  ASSERT_EQ(Command(command), QStringLiteral("getWindow"));
+  extension_.Answer(command, WindowReport(4, 10, 20, 640, 480));
+  command = extension_.NextCommand();
+  expectBounds(command, -50, 20, 640, 480);
+  // Firefox keeps the window on the screen.
+  extension_.Answer(command, WindowReport(4, 0, 20, 640, 480));
+  EXPECT_EQ(Finished(left).type(), QDBusMessage::ReplyMessage);
+
+  // A read tells where the frame is, not where it was asked to be.
+  QDBusPendingCall read = Get(window, QStringLiteral("Left"));
+  command = extension_.NextCommand();
+  ASSERT_EQ(Command(command), QStringLiteral("getWindow"));
+  extension_.Answer(command, WindowReport(4, 0, 20, 640, 480));
+  EXPECT_EQ(Finished(read).arguments().value(0).value<QDBusVariant>().variant(), 0);
+
+  QDBusPendingCall top = Set(window, QStringLiteral("Top"), 30);
+  command = extension_.NextCommand();
+  expectBounds(command, -50, 30, 640, 480);
+  extension_.Answer(command, WindowReport(4, 0, 30, 640, 480));
+  EXPECT_EQ(Finished(top).type(), QDBusMessage::ReplyMessage);
+
+  // Chromium refuses a frame mostly off the screen; the refused edge is not sent again.
+  QDBusPendingCall width = Set(window, QStringLiteral("Width"), 90000);
+  command = extension_.NextCommand();
+  expectBounds(command, -50, 30, 90000, 480);
+  extension_.Refuse(
+      command,
+      QStringLiteral(
+          "Invalid value for bounds. Bounds must be at least 50% within visible screen space."));
+  const QDBusMessage refused = Finished(width);
+  EXPECT_EQ(refused.errorName(), QStringLiteral("pl.kafran.InternetExplorer.Error.Browser"));
+  EXPECT_TRUE(refused.errorMessage().startsWith(
+      QStringLiteral("Chromium nie ustawił okna: Invalid value")));
+  QDBusPendingCall height = Set(window, QStringLiteral("Height"), 500);
+  command = extension_.NextCommand();
+  expectBounds(command, -50, 30, 640, 500);
+  extension_.Answer(command, WindowReport(4, 0, 30, 640, 500));
+  EXPECT_EQ(Finished(height).type(), QDBusMessage::ReplyMessage);
+}
+
+TEST_F(HostTest, TheCloseMessageClosesTheWindowAndOtherMessagesDoNothing) {
+  ListTwoWindows();
+  QDBusMessage minimise = QDBusMessage::createMethodCall(
+      extension_.WindowName(2), QLatin1String(kWindowObjectPath), QLatin1String(kWindowInterface),
+      QLatin1String(kWindowPostMessageMethod));
+  minimise << static_cast<uint>(WM_SYSCOMMAND) << static_cast<qulonglong>(0xF020) << qlonglong{0};
+  QDBusConnection::sessionBus().call(minimise);
+  // The four low bits belong to the system.
+  ASSERT_EQ(
+      PostMessageA(reinterpret_cast<::HWND>(extension_.Handle(2)), WM_SYSCOMMAND, SC_CLOSE | 3, 0),
+      TRUE);
+  const QJsonObject command = extension_.NextCommand();
+  EXPECT_EQ(Command(command), QStringLiteral("closeWindow"));
+  EXPECT_EQ(command.value(QStringLiteral("windowId")).toInt(), 9);
+}
+
+TEST_F(HostTest, BarsTheBrowserCannotChangeGiveAnHonestError) {
+  ListTwoWindows();
+  struct Case {
+    const char* property;
+    QVariant value;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"AddressBar", false, "pl.kafran.InternetExplorer.Error.NotSupported"},
+      {"StatusBar", false, ""},
+      {"ToolBar", 0, "pl.kafran.InternetExplorer.Error.NotSupported"},
+      {"ToolBar", 1, ""},
+      {"MenuBar", true, "pl.kafran.InternetExplorer.Error.NotSupported"},
+  };
+  for (const Case& bar : cases) {
+    SCOPED_TRACE(bar.property);
+    const QDBusMessage reply =
+        Finished(Set(extension_.WindowName(1), QLatin1String(bar.property), bar.value));
+    EXPECT_EQ(reply.errorName(), QLatin1String(bar.error));
+    if (*bar.error != '\0') {
+      EXPECT_EQ(reply.errorMessage(),
+                QStringLiteral("Chromium nie pozwala ukryć ani pokazać pasków jednego okna."));
+    }
+  }
+}
+
+TEST_F(HostTest, ABrowserThatDoesNotAnswerGivesAnErrorBeforeKafransDeadline) {
+  ListTwoWindows();
+  QDBusPendingCall left = Get(extension_.WindowName(1), QStringLiteral("Left"));
+  EXPECT_EQ(Command(extension_.NextCommand()), QStringLiteral("getWindow"));
+  const QDBusMessage reply = Finished(left);
+  EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.NoReply"));
+  EXPECT_EQ(reply.errorMessage(), QStringLiteral("Chromium nie odpowiedział w czasie."));
+}
+
+TEST_F(HostTest, MessagesTheHostCannotReadAreSkippedAndTheNextOneCounts) {
+  const QByteArray listing =
+      ScriptedExtension::Frame(R"({"event":"windows","windows":[{"id":3,"left":0,"top":0,)"
+                               R"("width":500,"height":400,"focused":false,"tabs":[]}]})");
+  struct Case {
+    const char* name;
+    std::vector<QByteArray> pieces;
+    const char* logged;
+  };
+  const QByteArray tooLong(NativePort::kLongestIncomingBytes + 1, ' ');
+  const Case cases[] = {
+      {"a message split anywhere", {listing.left(2), listing.mid(2, 9), listing.mid(11)}, ""},
+      {"a message over the limit",
+       {ScriptedExtension::Frame(tooLong).left(70000), ScriptedExtension::Frame(tooLong).mid(70000),
+        listing},
+       "over the limit"},
+      {"garbage", {ScriptedExtension::Frame("{\"event\":"), listing}, "not a JSON object"},
+      {"an array", {ScriptedExtension::Frame("[1,2]"), listing}, "not a JSON object"},
+      {"neither event nor answer", {ScriptedExtension::Frame("{\"x\":1}"), listing}, "neither"},
+  };
+  for (const Case& input : cases) {
+    SCOPED_TRACE(input.name);
+    ScriptedExtension extension;
+    for (const QByteArray& piece : input.pieces) {
+      extension.SendBytes(piece);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return OnBus(extension.WindowName(1)); }));
+    EXPECT_EQ(extension.CloseAndWait(), 0);
+    EXPECT_TRUE(extension.ErrorOutput().contains(input.logged))
+        << extension.ErrorOutput().toStdString();
+  }
+}
+
+TEST_F(HostTest, TheHostEndsWithTheBrowserAndTakesItsWindowsOffTheBus) {
+  ListTwoWindows();
+  EXPECT_EQ(extension_.CloseAndWait(), 0);
+  EXPECT_FALSE(OnBus(extension_.WindowName(1)));
+  EXPECT_FALSE(OnBus(extension_.WindowName(2)));
+  EXPECT_FALSE(OnBus(extension_.HostName()));
+}
+
+TEST(HostStart, OnlyTheKafranExtensionMayStartTheHost) {
+  const std::vector<QStringList> strangers = {
+      {},
+      {QStringLiteral("chrome-extension://aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa/")},
+      {QStringLiteral("/home/u/.mozilla/native-messaging-hosts/pl.kafran.host.json"),
+       QStringLiteral("someone@example.org")},
+  };
+  for (const QStringList& arguments : strangers) {
+    SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+    QProcess host;
+    host.start(QStringLiteral(KAFRAN_HOST), arguments);
+    ASSERT_TRUE(host.waitForFinished(30000));
+    EXPECT_EQ(host.exitCode(), 2);
+    EXPECT_TRUE(host.readAllStandardError().contains("Kafran extension"));
+  }
+}
+
+TEST(HostStart, WithoutASessionBusTheHostSaysSoAndEnds) {
+  QProcess host;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                     QStringLiteral("unix:path=/nonexistent/bus"));
+  host.setProcessEnvironment(environment);
+  host.start(QStringLiteral(KAFRAN_HOST), ScriptedExtension::FirefoxArguments());
+  ASSERT_TRUE(host.waitForFinished(30000));
+  EXPECT_EQ(host.exitCode(), 1);
+  EXPECT_TRUE(host.readAllStandardError().contains("no session bus"));
+}
+
+qulonglong LastFocused(const ScriptedExtension& host, const QString& kind) {
+  const QDBusMessage call = QDBusMessage::createMethodCall(
+      host.HostName(kind), QLatin1String(kHostObjectPath), QLatin1String(kHostInterface),
+      QLatin1String(kHostLastFocusedMethod));
+  return QDBusConnection::sessionBus().call(call).arguments().value(0).toULongLong();
+}
+
+qulonglong Now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<qulonglong>(now.tv_sec) * 1000U +
+         static_cast<qulonglong>(now.tv_nsec) / 1000000U;
+}
+
+TEST(LauncherHandOff, TheBrowserWhoseWindowHadTheFocusLastOpensTheBlankWindow) {
+  struct Case {
+    const char* name;
+    bool firefoxLast;
+    bool stillFocused;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"Firefox last, now Kafran has the focus", true, false, false},
+      {"Chromium last, now Kafran has the focus", false, false, false},
+      {"Chromium has it now", false, true, false},
+      {"Firefox cannot open one", true, false, true},
+  };
+  for (const Case& handOff : cases) {
+    SCOPED_TRACE(handOff.name);
+    ScriptedExtension firefox(ScriptedExtension::FirefoxArguments());
+    ScriptedExtension chromium;
+    for (ScriptedExtension* host : {&firefox, &chromium}) {
+      host->SendWindows({WindowReport(
+          1, 0, 0, 600, 400, {TabReport(10, 1, QStringLiteral("https://a.example/"), true)})});
+    }
+    ASSERT_TRUE(
+        WaitUntil([&] { return OnBus(firefox.WindowName(1)) && OnBus(chromium.WindowName(1)); }));
+    ScriptedExtension& earlier = handOff.firefoxLast ? chromium : firefox;
+    ScriptedExtension& later = handOff.firefoxLast ? firefox : chromium;
+    const QString earlierKind =
+        handOff.firefoxLast ? QStringLiteral("chromium") : QStringLiteral("firefox");
+    earlier.Send(Event("focusChanged", {{QStringLiteral("windowId"), 1}}));
+    earlier.Send(Event("focusChanged", {{QStringLiteral("windowId"), -1}}));
+    ASSERT_TRUE(WaitUntil([&] { return LastFocused(earlier, earlierKind) != 0; }));
+    // The clock moves on before the other browser takes the focus, so the two differ.
+    const qulonglong blurred = LastFocused(earlier, earlierKind);
+    ASSERT_TRUE(WaitUntil([&] { return Now() > blurred; }));
+    later.Send(Event("focusChanged", {{QStringLiteral("windowId"), 1}}));
+    if (!handOff.stillFocused) {
+      later.Send(Event("focusChanged", {{QStringLiteral("windowId"), -1}}));
+    }
+
+    QProcess launcher;
+    launcher.start(QStringLiteral(KAFRAN_IEXPLORE), {QStringLiteral("about:blank")});
+    const QJsonObject command = later.NextCommand();
+    EXPECT_EQ(Command(command), QStringLiteral("createWindow"));
+    EXPECT_EQ(command.value(QStringLiteral("url")).toString(), QStringLiteral("about:blank"));
+    if (handOff.refused) {
+      later.Refuse(command, QStringLiteral("the browser is shutting down"));
+    } else {
+      // Firefox reports its new window's page before it has loaded it.
+      later.Answer(command, WindowReport(7, 0, 0, 600, 400, {TabReport(70, 7, QString(), true)}));
+    }
+    ASSERT_TRUE(launcher.waitForFinished(30000));
+    if (handOff.refused) {
+      EXPECT_EQ(launcher.exitCode(), 1);
+      EXPECT_TRUE(launcher.readAllStandardError().contains(
+          "nie otworzył okna: the browser is shutting down"));
+    } else {
+      EXPECT_EQ(launcher.exitCode(), 0) << launcher.readAllStandardError().toStdString();
+      // The window is on the bus once the launcher has ended, and reads as blank.
+      EXPECT_TRUE(OnBus(later.WindowName(2)));
+      EXPECT_EQ(Read(later.WindowName(2), QStringLiteral("LocationURL")),
+                QStringLiteral("about:blank"));
+    }
+  }
+}
+
+}  // namespace
