@@ -34,7 +34,7 @@ start_page_server() {
   python3 -u -m http.server --bind 127.0.0.1 --directory "$work_folder/pages" 0 \
     >"$work_folder/pages.log" 2>&1 &
   page_server_pid=$!
-  wait_for grep -q ' port [0-9]' "$work_folder/pages.log" || fail "the page server never started"
+  wait_for grep -qs ' port [0-9]' "$work_folder/pages.log" || fail "the page server never started"
   page_port=$(sed -n 's/.* port \([0-9]*\) .*/\1/p' "$work_folder/pages.log" | head -n 1)
 }
 

@@ -83,8 +83,10 @@ started=$new_window
 show_page restore
 choose_set 1
 press open
-await_equal "the number of $browser windows on the bus" 4 user_window_count
-expect_equal "stand-in browsers opened instead" "$(stand_in_count)" 0
+# A stand-in browser opens where the launcher found no browser to hand the window to.
+window_counts() { echo "$(user_window_count) $(stand_in_count)"; }
+await_equal "the number of $browser windows and of stand-in browsers on the bus" "4 0" \
+  window_counts
 new_windows=()
 for name in $(user_windows); do
   [ "$name" == "$started" ] || new_windows+=("$name")
