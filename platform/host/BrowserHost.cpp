@@ -88,7 +88,7 @@ bool BrowserHost::JoinBus(QString* error) {
   return true;
 }
 
-void BrowserHost::Send(const QString& command, QJsonObject arguments, Answered answered,
+void BrowserHost::Send(const QString& command, QJsonObject arguments, const Answered& answered,
                        int timeoutMilliseconds) {
   const qint64 id = ++lastCommandId_;
   arguments.insert(QStringLiteral("id"), id);
@@ -98,7 +98,7 @@ void BrowserHost::Send(const QString& command, QJsonObject arguments, Answered a
     answered({QJsonValue(), error, false});
     return;
   }
-  pending_.insert(id, std::move(answered));
+  pending_.insert(id, answered);
   QTimer::singleShot(timeoutMilliseconds, this, [this, id] {
     Finish(id, {QJsonValue(), QString(), true});
   });
@@ -141,7 +141,7 @@ void BrowserHost::OnEvent(const QString& event, const QJsonObject& message) {
   const int tabId = IdIn(message, "tabId");
   if (event == QLatin1String("windows")) {
     QList<QJsonObject> windows;
-    for (const QJsonValue& window : message.value(QStringLiteral("windows")).toArray()) {
+    for (const auto& window : message.value(QStringLiteral("windows")).toArray()) {
       windows.append(window.toObject());
     }
     // Window ids grow in the order the browser created the windows.
@@ -226,7 +226,7 @@ void BrowserHost::Forget(int windowId) {
 void BrowserHost::TakeWindowReport(const QJsonObject& window) {
   const int windowId = IdIn(window, "id");
   QList<int> reported;
-  for (const QJsonValue& tab : window.value(QStringLiteral("tabs")).toArray()) {
+  for (const auto& tab : window.value(QStringLiteral("tabs")).toArray()) {
     QJsonObject report = tab.toObject();
     report.insert(QStringLiteral("windowId"), windowId);
     TakeTab(report);

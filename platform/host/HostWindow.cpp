@@ -33,8 +33,6 @@ const QString kNotSupported = QStringLiteral("pl.kafran.InternetExplorer.Error.N
 // The browser refused what was asked.
 const QString kRefused = QStringLiteral("pl.kafran.InternetExplorer.Error.Browser");
 
-const char* const kEdges[] = {"left", "top", "width", "height"};
-
 bool IsBoundsProperty(const QString& property) {
   return property == QLatin1String("Left") || property == QLatin1String("Top") ||
          property == QLatin1String("Width") || property == QLatin1String("Height");

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr qint64 kHeaderBytes = 4;
-constexpr qint64 kChunkBytes = 64 * 1024;
+constexpr qint64 kChunkBytes = qint64{64} * 1024;
 
 qint64 LengthAt(const QByteArray& bytes) {
   const auto byte = [&bytes](int i) {

@@ -21,8 +21,8 @@ class NativePort : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr qint64 kLongestIncomingBytes = 8 * 1024 * 1024;
-  static constexpr qint64 kLongestOutgoingBytes = 1024 * 1024;
+  static constexpr qint64 kLongestIncomingBytes = qint64{8} * 1024 * 1024;
+  static constexpr qint64 kLongestOutgoingBytes = qint64{1024} * 1024;
 
   // Reads from readFd and writes to writeFd; the port does not close them.
   NativePort(int readFd, int writeFd, QObject* parent = nullptr);

@@ -86,7 +86,7 @@ bool ScriptedExtension::TakeFrame(QJsonObject* message) {
     return false;
   }
   *message = QJsonDocument::fromJson(received_.mid(4, static_cast<qsizetype>(length))).object();
-  received_.remove(0, static_cast<qsizetype>(4 + length));
+  received_.remove(0, static_cast<qsizetype>(length) + 4);
   return true;
 }
 
