@@ -60,7 +60,9 @@ echo "Installed: $(dpkg-query -W -f='${Package} ${Version}, ${Installed-Size} kB
 missing=$(find /usr/lib/kafran -type f -perm -u+x -exec ldd {} + | grep 'not found' || true)
 [ -z "$missing" ] || fail "libraries not found: $missing"
 
-useradd --create-home person
+# A new user (a system kept from an earlier run has them already: their folder goes).
+id person >/dev/null 2>&1 || useradd --create-home person
+rm -rf /home/person/.local/share/kafran
 # The starter becomes the program it starts, so its process id is Kafran's.
 su person -s /bin/bash -c 'QT_QPA_PLATFORM=offscreen kafran >/tmp/kafran.log 2>&1 &
   kafran=$!
