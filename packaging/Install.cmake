@@ -1,15 +1,15 @@
 # Install-time part of the install rules (packaging/CMakeLists.txt sets the KAFRAN_*
 # variables before it runs). An install whose prefix lies in the user's home folder is
-# for that user alone; any other (the Debian package's /usr) is for the whole system:
-#
-# |                        | for one user                           | system-wide                                  |
-# |------------------------|----------------------------------------|----------------------------------------------|
-# | desktop entry starts   | <prefix>/lib/kafran/kafran             | <prefix>/bin/kafran, which runs a per-user   |
-# |                        |                                        | copy (packaging/kafran.in)                   |
-# | Firefox host manifest  | ~/.mozilla/native-messaging-hosts/     | /usr/lib/mozilla/native-messaging-hosts/     |
-# | Chromium host manifest | ~/.config/chromium/NativeMessagingHosts/ | /etc/chromium/native-messaging-hosts/      |
-# | the extension          | <prefix>/lib/kafran/extension/, for    | unpacked where Firefox and Debian's Chromium |
-# |                        | loading by hand                        | wrapper load it for every profile            |
+# for that user alone; any other, and any into a DESTDIR (the Debian package's), is for
+# the whole system. What differs:
+# - the desktop entry starts <prefix>/lib/kafran/kafran for one user, and for the system
+#   <prefix>/bin/kafran, which runs a per-user copy (packaging/kafran.in);
+# - the Firefox host manifest goes to ~/.mozilla/native-messaging-hosts/ or
+#   /usr/lib/mozilla/native-messaging-hosts/, the Chromium one to
+#   ~/.config/chromium/NativeMessagingHosts/ or /etc/chromium/native-messaging-hosts/;
+# - the extension goes beside the host, for loading by hand, or unpacked where Firefox
+#   and Debian's Chromium starter load it for every profile;
+# - a system-wide install carries the manual page, the copyright and the changelog.
 
 set(kafran_lib "${CMAKE_INSTALL_PREFIX}/${KAFRAN_INSTALL_DIR}")
 set(KAFRAN_HOST_EXECUTABLE "${kafran_lib}/kafran-host")

@@ -59,8 +59,8 @@ install_host_manifests() {
 }
 
 # Starts the browser (firefox or chromium) with a fresh profile (Firefox's in the work
-# folder, Chromium's in the home folder) and the extension in this folder installed in it, showing the address; returns once the host
-# has put its window on the bus. Sets user_browser and user_browser_pid.
+# folder, Chromium's in the home folder) and the extension in this folder installed in
+# it, showing the address; returns once the host has put its window on the bus. Sets user_browser and user_browser_pid.
 start_user_browser() {
   user_browser=$1
   local extension=$2 address=$3 profile=$work_folder/firefox-profile

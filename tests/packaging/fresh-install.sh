@@ -16,6 +16,8 @@ keep_root=1
 if [ -z "$root" ]; then
   root=$(mktemp -d /var/tmp/kafran-fresh.XXXXXX)
   keep_root=
+  # The system's root folder, which every user must be able to enter.
+  chmod 755 "$root"
 fi
 mounts=(proc sys dev dev/pts)
 finish() {
@@ -55,7 +57,8 @@ fail() {
   exit 1
 }
 apt-get update -qq
-apt-get install -y -qq "/tmp/$1" >/tmp/apt.log 2>&1 || { tail -n 20 /tmp/apt.log && fail "apt could not install the package"; }
+apt-get install -y -qq "/tmp/$1" >/tmp/apt.log 2>&1 ||
+  { tail -n 20 /tmp/apt.log; fail "apt could not install the package"; }
 echo "Installed: $(dpkg-query -W -f='${Package} ${Version}, ${Installed-Size} kB' kafran)"
 missing=$(find /usr/lib/kafran -type f -perm -u+x -exec ldd {} + | grep 'not found' || true)
 [ -z "$missing" ] || fail "libraries not found: $missing"
@@ -74,12 +77,13 @@ su person -s /bin/bash -c 'QT_QPA_PLATFORM=offscreen kafran >/tmp/kafran.log 2>&
     sleep 0.1
   done
   kill $kafran
-  exit 1' || { cat /tmp/kafran.log && fail "kafran did not run from the user's own copy"; }
+  exit 1' || { cat /tmp/kafran.log || true; fail "kafran did not run from the user's own copy"; }
 printf 'poranek\r\n0\r\n' >/home/person/.local/share/kafran/kafran.txt
 
-apt-get remove -y -qq kafran >/tmp/apt.log 2>&1 || { tail -n 20 /tmp/apt.log && fail "apt could not remove kafran"; }
-left=$(ls -d /usr/lib/kafran /usr/bin/kafran /usr/lib/mozilla/native-messaging-hosts/pl.kafran.host.json \
-  /usr/share/chromium/extensions/kafran 2>/dev/null || true)
+apt-get remove -y -qq kafran >/tmp/apt.log 2>&1 ||
+  { tail -n 20 /tmp/apt.log; fail "apt could not remove kafran"; }
+left=$(ls -d /usr/lib/kafran /usr/bin/kafran /usr/share/chromium/extensions/kafran \
+  /usr/lib/mozilla/native-messaging-hosts/pl.kafran.host.json 2>/dev/null || true)
 [ -z "$left" ] || fail "left after apt remove: $left"
 [ -s /home/person/.local/share/kafran/kafran.txt ] || fail "apt remove took the user's saved sets"
 echo "Installed, started and removed on a fresh Debian 12."
