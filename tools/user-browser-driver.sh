@@ -66,7 +66,9 @@ start_user_browser() {
   local extension=$2 address=$3 profile=$work_folder/firefox-profile
   case $user_browser in
     firefox)
-      prepare_firefox_profile "$profile" "$extension"
+      # A profile used before is taken as it is: an extension file rewritten in it would
+      # be installed afresh, and its host started again, at the next start.
+      [ -d "$profile" ] || prepare_firefox_profile "$profile" "$extension"
       browser_command=(firefox-esr --profile "$profile")
       ;;
     chromium)

@@ -79,6 +79,7 @@ wait "$user_browser_pid" 2>/dev/null || true
 # The person starts the browser again, then brings the set back.
 start_page=$(served_page start)
 start_user_browser "$browser" "$extension" "$start_page"
+started=$new_window
 show_page restore
 choose_set 1
 press open
@@ -86,19 +87,13 @@ press open
 window_counts() { echo "$(user_window_count) $(stand_in_count)"; }
 await_equal "the number of $browser windows and of stand-in browsers on the bus" "4 0" \
   window_counts
-# The window the browser started with is told apart by its page: the host may have put
-# it on the bus afresh since.
 new_windows=()
 for name in $(user_windows); do
-  address=$(window_get "$name" LocationURL)
-  if [ "$address" == "$start_page" ]; then
-    started=$name
-  else
-    expect_equal "a new window's address" "$address" about:blank
-    new_windows+=("$name")
-  fi
+  [ "$name" == "$started" ] || new_windows+=("$name")
 done
-[ -n "${started:-}" ] || fail "no window shows the page the browser started with"
+for name in "${new_windows[@]}"; do
+  expect_equal "a new window's address" "$(window_get "$name" LocationURL)" about:blank
+done
 
 press arrange
 arranged() { for name in "${new_windows[@]}"; do user_window_state "$name"; done | sort; }
