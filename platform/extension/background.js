@@ -5,11 +5,14 @@
 
 const api = globalThis.browser ?? chrome;
 const NORMAL = { windowTypes: ["normal"] };
-// After the host ends, the next try waits longer each time, up to five minutes.
+// After the host ends, the next try waits longer each time, up to five minutes; a host
+// that ran for a minute was well, and the waits start again from the first.
 const FIRST_RETRY_MS = 1000;
 const LAST_RETRY_MS = 5 * 60 * 1000;
+const WELL_MS = 60 * 1000;
 
 let port = null;
+let connectedAt = 0;
 let retryMs = FIRST_RETRY_MS;
 // Events that come while the first listing is on its way follow it.
 let queued = null;
@@ -82,11 +85,18 @@ async function connect() {
     return;
   }
   port = api.runtime.connectNative("pl.kafran.host");
+  connectedAt = Date.now();
   queued = [];
   port.onMessage.addListener(answer);
-  port.onDisconnect.addListener(() => {
+  port.onDisconnect.addListener((gone) => {
+    // Read, so that Chromium does not report it as unchecked.
+    const reason = gone.error?.message ?? api.runtime.lastError?.message;
+    console.warn(`kafran-host ended${reason ? `: ${reason}` : ""}`);
     port = null;
     queued = null;
+    if (Date.now() - connectedAt >= WELL_MS) {
+      retryMs = FIRST_RETRY_MS;
+    }
     setTimeout(connect, retryMs);
     retryMs = Math.min(retryMs * 2, LAST_RETRY_MS);
   });
@@ -98,8 +108,6 @@ async function connect() {
   const waiting = queued;
   queued = null;
   waiting.forEach(post);
-  // The host is up: a later loss is tried again soon.
-  retryMs = FIRST_RETRY_MS;
 }
 
 // Firefox takes no filter on these two: the type is looked at here, and the host ignores

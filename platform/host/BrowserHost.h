@@ -10,19 +10,10 @@
 #include <functional>
 #include <optional>
 
+#include "CommandAnswer.h"
 #include "NativePort.h"
 
 class HostWindow;
-
-// What the extension answered to a command: a result, the browser's refusal, or nothing
-// in time.
-struct CommandAnswer {
-  QJsonValue result;
-  QString refusal;
-  bool timedOut = false;
-
-  bool Succeeded() const { return !timedOut && refusal.isEmpty(); }
-};
 
 // The host's side of one browser: it keeps the browser's windows and tabs in step with
 // what the extension reports, puts each window on the session bus (HostWindow) in the

@@ -33,6 +33,9 @@ const QString kNotSupported = QStringLiteral("pl.kafran.InternetExplorer.Error.N
 // The browser refused what was asked.
 const QString kRefused = QStringLiteral("pl.kafran.InternetExplorer.Error.Browser");
 
+// An address in an error leaves room for the browser's reason.
+constexpr int kLongestAddressShown = 80;
+
 bool IsBoundsProperty(const QString& property) {
   return property == QLatin1String("Left") || property == QLatin1String("Top") ||
          property == QLatin1String("Width") || property == QLatin1String("Height");
@@ -352,7 +355,9 @@ void HostWindow::Navigate(int call, const QString& address) {
                   self->host_->NavigatingTo(tabId, address);
                   self->Reply(call);
                 } else {
-                  self->FailBrowser(call, QStringLiteral("nie otworzył adresu %1").arg(address),
+                  self->FailBrowser(call,
+                                    QStringLiteral("nie otworzył adresu %1")
+                                        .arg(Shortened(address, kLongestAddressShown)),
                                     answer);
                 }
               });

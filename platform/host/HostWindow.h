@@ -12,8 +12,9 @@
 #include <functional>
 #include <optional>
 
+#include "CommandAnswer.h"
+
 class BrowserHost;
-struct CommandAnswer;
 
 // One browser window as a browser window on the session bus, with the names, object and
 // interfaces of the stand-in browser (README). It has a bus connection of its own, opened

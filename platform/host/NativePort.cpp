@@ -5,8 +5,10 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -97,7 +99,10 @@ void NativePort::TakeMessages() {
 bool NativePort::Send(const QJsonObject& message, QString* error) {
   const QByteArray body = QJsonDocument(message).toJson(QJsonDocument::Compact);
   if (body.size() > kLongestOutgoingBytes) {
-    *error = QStringLiteral("a message of %1 bytes is over the browser's limit").arg(body.size());
+    // The reason reaches Kafran's error box after the browser's name.
+    *error = QStringLiteral("wiadomość ma %1 bajtów, a przeglądarka przyjmuje najwyżej %2")
+                 .arg(body.size())
+                 .arg(kLongestOutgoingBytes);
     return false;
   }
   const QByteArray frame = Header(body.size()) + body;

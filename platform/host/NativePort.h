@@ -27,7 +27,8 @@ class NativePort : public QObject {
   // Reads from readFd and writes to writeFd; the port does not close them.
   NativePort(int readFd, int writeFd, QObject* parent = nullptr);
 
-  // Sends one message; false with the reason when it is too long or cannot be written.
+  // Sends one message; false with the reason (in Polish when it is too long) when it is
+  // too long or cannot be written.
   bool Send(const QJsonObject& message, QString* error);
 
  Q_SIGNALS:

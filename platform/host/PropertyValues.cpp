@@ -55,7 +55,6 @@ const QStringList& BarProperties() {
   return bars;
 }
 
-QString Shortened(const QString& text) {
-  constexpr int kLongest = 200;
-  return text.size() <= kLongest ? text : text.left(kLongest) + QStringLiteral("…");
+QString Shortened(const QString& text, int longest) {
+  return text.size() <= longest ? text : text.left(longest) + QStringLiteral("…");
 }

@@ -24,5 +24,6 @@ QVariant BarValue(const QString& property, bool shown);
 // The names of the bar properties, in the order a listing gives them.
 const QStringList& BarProperties();
 
-// A text from the browser, cut to a length a message box can show.
-QString Shortened(const QString& text);
+// A text from the browser, cut to a length a message box can show, or to the length
+// given.
+QString Shortened(const QString& text, int longest = 200);

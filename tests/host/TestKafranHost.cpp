@@ -231,6 +231,15 @@ TEST_F(HostTest, Navigate2SendsTheActiveTabAndTheBrowsersRefusalComesBackInPolis
   EXPECT_LE(error.errorMessage().size(), 201);
   EXPECT_EQ(Read(window, QStringLiteral("LocationURL")), QStringLiteral("https://a.example/"));
 
+  // An address too long for one message to the browser, which would end the host, is
+  // refused by the host itself.
+  const QString tooLong = QStringLiteral("https://g.example/") +
+                          QString(NativePort::kLongestOutgoingBytes, QLatin1Char('g'));
+  const QDBusMessage unsent = Finished(Navigate(window, tooLong));
+  EXPECT_EQ(unsent.errorName(), QStringLiteral("pl.kafran.InternetExplorer.Error.Browser"));
+  EXPECT_TRUE(unsent.errorMessage().contains(QStringLiteral("przeglądarka przyjmuje najwyżej")))
+      << unsent.errorMessage().toStdString();
+
   QDBusPendingCall sent = Navigate(window, QStringLiteral("https://f.example/"));
   command = extension_.NextCommand();
   extension_.Answer(command, TabReport(40, 4, QStringLiteral("about:blank"), true));
