@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Installs the build into a fresh prefix, as a user without root would, and checks that
-# the program, the stand-in browser, the Chromium bridge, the desktop entries, the icon
-# and the metainfo land where the desktop and the program look for them, and that the
-# desktop's validators accept them.
+# Installs the build into a fresh prefix in a fresh home folder, as a user without root
+# would, and checks that the program, the stand-in browser, the Chromium bridge, the
+# host, the desktop entries, the icon and the metainfo land where the desktop and the
+# program look for them, that the desktop's validators accept them, and that the
+# browsers' host manifests in the user's folders name the installed host.
 # Arguments: the build folder.
 set -euo pipefail
 shopt -s inherit_errexit
 build=$1
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+prefix=$home/.local
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+HOME=$home env -u XDG_CONFIG_HOME cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() {
   echo "FAILED: $*" >&2
@@ -21,6 +23,27 @@ program="$prefix/lib/kafran/kafran"
 [ -x "$prefix/lib/kafran/drive_c/Program Files/Internet Explorer/iexplore.exe" ] ||
   fail "no stand-in browser beside the program"
 [ -x "$prefix/lib/kafran/kafran-chromium" ] || fail "no Chromium bridge beside the program"
+host="$prefix/lib/kafran/kafran-host"
+[ -x "$host" ] || fail "no host beside the program"
+# Firefox and Chromium each read the user's own folder and take only their own form of
+# the list of callers.
+expect_manifest() {
+  local file=$1 callers=$2
+  python3 - "$file" "$host" "$callers" <<'PY' || fail "$file is not the host manifest it should be"
+import json, sys
+manifest = json.load(open(sys.argv[1]))
+expected = {"name": "pl.kafran.host", "path": sys.argv[2], "type": "stdio"}
+expected.update(json.loads(sys.argv[3]))
+sys.exit(any(manifest.get(key) != value for key, value in expected.items()))
+PY
+}
+expect_manifest "$home/.mozilla/native-messaging-hosts/pl.kafran.host.json" \
+  '{"allowed_extensions": ["kafran@kafran.pl"]}'
+expect_manifest "$home/.config/chromium/NativeMessagingHosts/pl.kafran.host.json" \
+  '{"allowed_origins": ["chrome-extension://gbmidkppmpkjojgpjihdgncokecgfdmn/"]}'
+# For one user the extension is only put beside the host, to be loaded by hand.
+[ -f "$prefix/lib/kafran/extension/manifest.json" ] || fail "no extension beside the host"
+[ ! -e "$prefix/bin/kafran" ] || fail "a starter in bin/, which only a system-wide install needs"
 for icon in pl.kafran.Kafran pl.kafran.InternetExplorer; do
   [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no icon $icon"
 done
