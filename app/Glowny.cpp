@@ -13,6 +13,12 @@ TfGlowny* fGlowny = nullptr;
 
 namespace {
 
+// The configuration file the test seam gives, or empty for the one beside the program.
+std::string& PlikZastepczy() {
+  static std::string plik;
+  return plik;
+}
+
 // Makes a control of the window, named and put into its parent.
 template <class TKontrolka>
 TKontrolka* Utworz(TComponent* wlasciciel, TWinControl* rodzic, const char* nazwa, int kolejnosc) {
@@ -168,11 +174,16 @@ TfGlowny::TfGlowny(TComponent* owner) : TForm(owner) {
   wWersja->SetFormatWersji("%d.%d.%d.%d");
 }
 
+void TfGlowny::UstawPlikKonfiguracji(std::string nazwa) {
+  PlikZastepczy() = std::move(nazwa);
+}
+
 void TfGlowny::FormCreate() {
   // The list and its file come first: the handlers rely on them even when a later step
   // fails.
   FKonfiguracja = new TStringList();
-  FPlikKonfiguracji = new TPlikKonfiguracji(Konfiguracja::NazwaPliku());
+  FPlikKonfiguracji =
+      new TPlikKonfiguracji(PlikZastepczy().empty() ? Konfiguracja::NazwaPliku() : PlikZastepczy());
   SetCaption(Caption() + " - " + wWersja->PodajWersje(8));
   try {
     FPlikKonfiguracji->Wczytaj(*FKonfiguracja);

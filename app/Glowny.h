@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "IShellWindows.h"
 #include "TButton.h"
 #include "TComboBox.h"
@@ -43,6 +45,11 @@ class TfGlowny : public TForm {
   TButton* bOtworzOkienka;
   TButton* bUstawOkienka;
   TWersja* wWersja;
+
+  // Test seam: while set, the windows made from now on keep their sets in this file
+  // instead of the one beside the program, so that tests never share a file; an empty name
+  // gives that one back.
+  static void UstawPlikKonfiguracji(std::string nazwa);
 
   // Puts the file version into the caption and loads the configuration file.
   void FormCreate();

@@ -18,6 +18,7 @@
 #include "SysUtils.h"
 #include "TApplication.h"
 #include "TStringList.h"
+#include "TemporaryFolder.h"
 #include "Uzytkownik.h"
 
 namespace {
@@ -66,13 +67,12 @@ const std::vector<std::string> kDwaZestawy = {"Praca",
                                               "Dom",
                                               "0"};
 
-// The main window over the test program's own configuration file, which each test lays
-// out afresh. Message boxes are answered here and remembered.
+// The main window over a configuration file in a folder of the test's own, which each test
+// lays out afresh. Message boxes are answered here and remembered.
 class GlownyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    plik_ = Konfiguracja::NazwaPliku();
-    std::filesystem::remove_all(plik_);
+    TfGlowny::UstawPlikKonfiguracji(plik_);
     pytania_.clear();
     odpowiedz_ = IDYES;
     Application->SetTitle("Kafran");
@@ -86,7 +86,7 @@ class GlownyTest : public ::testing::Test {
     delete fGlowny;
     fGlowny = nullptr;
     Application->SetMessageBoxSeam(Uzytkownik::NieoczekiwanePytanie);
-    std::filesystem::remove_all(plik_);
+    TfGlowny::UstawPlikKonfiguracji("");
   }
 
   // Writes the configuration file (none when not given), then opens the window.
@@ -151,7 +151,8 @@ class GlownyTest : public ::testing::Test {
     EXPECT_EQ(fGlowny->lvWczytane->Items().Count(), 0);
   }
 
-  std::string plik_;
+  TemporaryFolder folder_{"kafran-glowny"};
+  std::string plik_ = folder_.PathOf("kafran.txt");
   std::vector<TApplication::MessageBoxCall> pytania_;
   int odpowiedz_ = IDYES;
 };

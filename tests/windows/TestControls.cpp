@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -11,8 +10,8 @@
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "Glowny.h"
-#include "Konfiguracja.h"
 #include "TApplication.h"
+#include "TemporaryFolder.h"
 #include "windows/CommonControls.h"
 #include "windows/ControlWidget.h"
 
@@ -51,7 +50,7 @@ class ControlsTest : public ::testing::Test {
       calls_.push_back(call);
       return IDOK;
     });
-    std::filesystem::remove(Konfiguracja::NazwaPliku());
+    TfGlowny::UstawPlikKonfiguracji(folder_.PathOf("kafran.txt"));
   }
 
   void TearDown() override {
@@ -59,7 +58,7 @@ class ControlsTest : public ::testing::Test {
     fGlowny = nullptr;
     delete form_;
     Application->SetMessageBoxSeam(nullptr);
-    std::filesystem::remove(Konfiguracja::NazwaPliku());
+    TfGlowny::UstawPlikKonfiguracji("");
   }
 
   static void OpenMainWindow() {
@@ -68,6 +67,7 @@ class ControlsTest : public ::testing::Test {
     Pump();
   }
 
+  TemporaryFolder folder_{"kafran-controls"};
   TForm* form_ = nullptr;
   std::vector<TApplication::MessageBoxCall> calls_;
 };
