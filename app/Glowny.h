@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "IShellWindows.h"
@@ -23,6 +24,7 @@ class TfGlowny : public TForm {
  public:
   // Builds the window's controls; TApplication::CreateForm then runs FormCreate.
   explicit TfGlowny(TComponent* owner);
+  ~TfGlowny() override;
 
   TPanel* Panel3;
   TButton* bZamknijWszystkie;
@@ -75,8 +77,8 @@ class TfGlowny : public TForm {
  private:
   // The configuration file's lines and the file they were read from, its path fixed for
   // the run: created in FormCreate, freed in FormDestroy.
-  TStringList* FKonfiguracja = nullptr;
-  TPlikKonfiguracji* FPlikKonfiguracji = nullptr;
+  std::unique_ptr<TStringList> FKonfiguracja;
+  std::unique_ptr<TPlikKonfiguracji> FPlikKonfiguracji;
   // The shell's collection of browser windows: got on first use, released with the window.
   InterfacePtr<IShellWindows> FShellWindows;
 };

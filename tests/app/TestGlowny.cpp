@@ -196,6 +196,8 @@ TEST_P(StartGlownego, ShowsTheSavedNamesOrTheErrorThatStoppedTheWalk) {
     EXPECT_TRUE(pytania_.empty());
   }
   EXPECT_EQ(Nazwy(), przypadek.nazwy);
+  // Shown as well: a walk that stops on an error still ends the chooser's update.
+  EXPECT_EQ(Uzytkownik::WidoczneWpisy(*fGlowny->cbWczytane), przypadek.nazwy);
   EXPECT_EQ(fGlowny->Caption(), "Kafran - 0.0.0.0");
   EXPECT_EQ(fGlowny->PageControl1->ActivePage(), fGlowny->TabSheet2);
   EXPECT_TRUE(fGlowny->Visible());
