@@ -7,6 +7,12 @@
 #include "Exceptions.h"
 #include "TForm.h"
 
+namespace {
+TApplication theApplication(nullptr);
+}  // namespace
+
+TApplication* Application = &theApplication;
+
 // Shows a cursor over every window of the program while it lives.
 class TApplication::CursorScope {
  public:

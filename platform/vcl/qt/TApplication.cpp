@@ -22,8 +22,6 @@ struct TApplication::Toolkit {
 
 namespace {
 
-TApplication theApplication(nullptr);
-
 // Cursors need a GUI application: without one there is no window to put them over.
 bool HasGui() {
   return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
@@ -101,8 +99,6 @@ int ShowQtMessageBox(const std::string& text, const std::string& caption, int fl
   return choices.size() == 1 ? IDOK : choices.back().answer;
 }
 }  // namespace
-
-TApplication* Application = &theApplication;
 
 TApplication::TApplication(TComponent* owner)
     : TComponent(owner), toolkit_(std::make_unique<Toolkit>()) {}

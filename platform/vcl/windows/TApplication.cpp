@@ -11,12 +11,6 @@ struct TApplication::Toolkit {
   bool comStarted = false;
 };
 
-namespace {
-TApplication theApplication(nullptr);
-}  // namespace
-
-TApplication* Application = &theApplication;
-
 TApplication::TApplication(TComponent* owner)
     : TComponent(owner), toolkit_(std::make_unique<Toolkit>()) {}
 
