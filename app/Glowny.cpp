@@ -1,5 +1,8 @@
 #include "Glowny.h"
 
+#include <exception>
+#include <memory>
+
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "Konfiguracja.h"
@@ -12,6 +15,38 @@
 TfGlowny* fGlowny = nullptr;
 
 namespace {
+
+// The configuration file the test seam gives, or empty for the one beside the program.
+std::string& PlikZastepczy() {
+  static std::string plik;
+  return plik;
+}
+
+// Holds back a list's display while it lives: what changed meanwhile shows at once when it
+// goes, also when the changes stop half-way on an error.
+template <class TLista>
+class TWstrzymanyWidok {
+ public:
+  explicit TWstrzymanyWidok(TLista& lista) : FLista(lista) { FLista.BeginUpdate(); }
+  // An error of the list's own goes on to the user, unless one is on its way there already.
+  ~TWstrzymanyWidok() noexcept(false) {
+    if (std::uncaught_exceptions() == FBledy) {
+      FLista.EndUpdate();
+      return;
+    }
+    try {
+      FLista.EndUpdate();
+    } catch (...) {
+      // The error already on its way is the one the user sees.
+    }
+  }
+  TWstrzymanyWidok(const TWstrzymanyWidok&) = delete;
+  TWstrzymanyWidok& operator=(const TWstrzymanyWidok&) = delete;
+
+ private:
+  TLista& FLista;
+  int FBledy = std::uncaught_exceptions();
+};
 
 // Makes a control of the window, named and put into its parent.
 template <class TKontrolka>
@@ -168,11 +203,18 @@ TfGlowny::TfGlowny(TComponent* owner) : TForm(owner) {
   wWersja->SetFormatWersji("%d.%d.%d.%d");
 }
 
+TfGlowny::~TfGlowny() = default;
+
+void TfGlowny::UstawPlikKonfiguracji(std::string nazwa) {
+  PlikZastepczy() = std::move(nazwa);
+}
+
 void TfGlowny::FormCreate() {
   // The list and its file come first: the handlers rely on them even when a later step
   // fails.
-  FKonfiguracja = new TStringList();
-  FPlikKonfiguracji = new TPlikKonfiguracji(Konfiguracja::NazwaPliku());
+  FKonfiguracja = std::make_unique<TStringList>();
+  FPlikKonfiguracji = std::make_unique<TPlikKonfiguracji>(
+      PlikZastepczy().empty() ? Konfiguracja::NazwaPliku() : PlikZastepczy());
   SetCaption(Caption() + " - " + wWersja->PodajWersje(8));
   try {
     FPlikKonfiguracji->Wczytaj(*FKonfiguracja);
@@ -185,54 +227,43 @@ void TfGlowny::FormCreate() {
 }
 
 void TfGlowny::FormDestroy() {
-  delete FPlikKonfiguracji;
-  FPlikKonfiguracji = nullptr;
-  delete FKonfiguracja;
-  FKonfiguracja = nullptr;
+  FPlikKonfiguracji.reset();
+  FKonfiguracja.reset();
 }
 
 void TfGlowny::OdswListeWczytanych() {
-  // The chooser shows the names once they are all in: one by one, 100,000 names took
-  // seven times as long.
-  TComboBoxStrings& nazwy = cbWczytane->Items();
-  nazwy.BeginUpdate();
-  try {
+  {
+    // The chooser shows the names once they are all in: one by one, 100,000 names took
+    // seven times as long.
+    TComboBoxStrings& nazwy = cbWczytane->Items();
+    const TWstrzymanyWidok wstrzymany(nazwy);
     nazwy.Clear();
     FPlikKonfiguracji->Przetworz([this, &nazwy] {
       Konfiguracja::PodajNazwy(*FKonfiguracja,
                                [&nazwy](const std::string& nazwa) { nazwy.Add(nazwa); });
     });
-  } catch (...) {
-    nazwy.EndUpdate();
-    throw;
   }
-  nazwy.EndUpdate();
   cbWczytaneClick();
 }
 
 void TfGlowny::cbWczytaneClick() {
   TListItems& wiersze = lvWczytane->Items();
-  wiersze.BeginUpdate();
-  try {
-    wiersze.Clear();
-    const int wybrany = cbWczytane->ItemIndex();
-    if (wybrany >= 0) {
-      FPlikKonfiguracji->Przetworz([this, wybrany] {
-        const auto pozycja =
-            Konfiguracja::ZnajdzZestaw(*FKonfiguracja, cbWczytane->Items().Strings(wybrany));
-        if (!pozycja) {
-          return;
-        }
-        for (const TOkienko& okienko : Konfiguracja::CzytajOkienka(*FKonfiguracja, *pozycja)) {
-          ListaOkienek::DodajWiersz(*lvWczytane, okienko);
-        }
-      });
-    }
-  } catch (...) {
-    wiersze.EndUpdate();
-    throw;
+  const TWstrzymanyWidok wstrzymany(wiersze);
+  wiersze.Clear();
+  const int wybrany = cbWczytane->ItemIndex();
+  if (wybrany < 0) {
+    return;
   }
-  wiersze.EndUpdate();
+  FPlikKonfiguracji->Przetworz([this, wybrany] {
+    const auto pozycja =
+        Konfiguracja::ZnajdzZestaw(*FKonfiguracja, cbWczytane->Items().Strings(wybrany));
+    if (!pozycja) {
+      return;
+    }
+    for (const TOkienko& okienko : Konfiguracja::CzytajOkienka(*FKonfiguracja, *pozycja)) {
+      ListaOkienek::DodajWiersz(*lvWczytane, okienko);
+    }
+  });
 }
 
 void TfGlowny::bZapiszClick() {
@@ -281,17 +312,11 @@ void TfGlowny::bZmWidokClick() {
 void TfGlowny::bOdswListeZnalezionychClick() {
   const auto okna = Przegladarki::PobierzListeOkien(FShellWindows);
   TListItems& wiersze = lvZnalezione->Items();
-  wiersze.BeginUpdate();
-  try {
-    wiersze.Clear();
-    Przegladarki::OdswiezListe(*okna, [this](const TOkienko& okienko) {
-      ListaOkienek::DodajWiersz(*lvZnalezione, okienko);
-    });
-  } catch (...) {
-    wiersze.EndUpdate();
-    throw;
-  }
-  wiersze.EndUpdate();
+  const TWstrzymanyWidok wstrzymany(wiersze);
+  wiersze.Clear();
+  Przegladarki::OdswiezListe(*okna, [this](const TOkienko& okienko) {
+    ListaOkienek::DodajWiersz(*lvZnalezione, okienko);
+  });
 }
 
 void TfGlowny::bOtworzOkienkaClick() {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "IShellWindows.h"
 #include "TButton.h"
 #include "TComboBox.h"
@@ -21,6 +24,7 @@ class TfGlowny : public TForm {
  public:
   // Builds the window's controls; TApplication::CreateForm then runs FormCreate.
   explicit TfGlowny(TComponent* owner);
+  ~TfGlowny() override;
 
   TPanel* Panel3;
   TButton* bZamknijWszystkie;
@@ -43,6 +47,11 @@ class TfGlowny : public TForm {
   TButton* bOtworzOkienka;
   TButton* bUstawOkienka;
   TWersja* wWersja;
+
+  // Test seam: while set, the windows made from now on keep their sets in this file
+  // instead of the one beside the program, so that tests never share a file; an empty name
+  // gives that one back.
+  static void UstawPlikKonfiguracji(std::string nazwa);
 
   // Puts the file version into the caption and loads the configuration file.
   void FormCreate();
@@ -68,8 +77,8 @@ class TfGlowny : public TForm {
  private:
   // The configuration file's lines and the file they were read from, its path fixed for
   // the run: created in FormCreate, freed in FormDestroy.
-  TStringList* FKonfiguracja = nullptr;
-  TPlikKonfiguracji* FPlikKonfiguracji = nullptr;
+  std::unique_ptr<TStringList> FKonfiguracja;
+  std::unique_ptr<TPlikKonfiguracji> FPlikKonfiguracji;
   // The shell's collection of browser windows: got on first use, released with the window.
   InterfacePtr<IShellWindows> FShellWindows;
 };

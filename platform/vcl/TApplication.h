@@ -78,6 +78,18 @@ class TApplication : public TComponent {
  private:
   friend class TForm;
   struct Toolkit;
+  class CursorScope;
+
+  // The cursors the application puts over all its windows.
+  enum class Cursor { Busy, Arrow };
+
+  // What each toolkit gives the policy above. ShowMessageBox shows the toolkit's modal box
+  // for the flags, owned by the window in front, and returns the user's answer.
+  // PushCursor puts the cursor over every window of the program, over any cursor pushed
+  // before; PopCursor brings back the one before it. Neither raises.
+  int ShowMessageBox(const std::string& text, const std::string& caption, int flags);
+  static void PushCursor(Cursor cursor);
+  static void PopCursor();
 
   void FormCreated(TForm& form);
   void FormDestroyed(TForm& form);

@@ -1,6 +1,6 @@
 #include "TWinControl.h"
 
-// What a container does whatever the toolkit; TWinControlQt.cpp and
+// What a container does whatever the toolkit; qt/TWinControl.cpp and
 // windows/TWinControl.cpp put the widgets into one another.
 
 #include <algorithm>

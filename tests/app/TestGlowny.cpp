@@ -18,6 +18,7 @@
 #include "SysUtils.h"
 #include "TApplication.h"
 #include "TStringList.h"
+#include "TemporaryFolder.h"
 #include "Uzytkownik.h"
 
 namespace {
@@ -66,13 +67,12 @@ const std::vector<std::string> kDwaZestawy = {"Praca",
                                               "Dom",
                                               "0"};
 
-// The main window over the test program's own configuration file, which each test lays
-// out afresh. Message boxes are answered here and remembered.
+// The main window over a configuration file in a folder of the test's own, which each test
+// lays out afresh. Message boxes are answered here and remembered.
 class GlownyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    plik_ = Konfiguracja::NazwaPliku();
-    std::filesystem::remove_all(plik_);
+    TfGlowny::UstawPlikKonfiguracji(plik_);
     pytania_.clear();
     odpowiedz_ = IDYES;
     Application->SetTitle("Kafran");
@@ -86,7 +86,7 @@ class GlownyTest : public ::testing::Test {
     delete fGlowny;
     fGlowny = nullptr;
     Application->SetMessageBoxSeam(Uzytkownik::NieoczekiwanePytanie);
-    std::filesystem::remove_all(plik_);
+    TfGlowny::UstawPlikKonfiguracji("");
   }
 
   // Writes the configuration file (none when not given), then opens the window.
@@ -151,7 +151,8 @@ class GlownyTest : public ::testing::Test {
     EXPECT_EQ(fGlowny->lvWczytane->Items().Count(), 0);
   }
 
-  std::string plik_;
+  TemporaryFolder folder_{"kafran-glowny"};
+  std::string plik_ = folder_.PathOf("kafran.txt");
   std::vector<TApplication::MessageBoxCall> pytania_;
   int odpowiedz_ = IDYES;
 };
@@ -195,6 +196,8 @@ TEST_P(StartGlownego, ShowsTheSavedNamesOrTheErrorThatStoppedTheWalk) {
     EXPECT_TRUE(pytania_.empty());
   }
   EXPECT_EQ(Nazwy(), przypadek.nazwy);
+  // Shown as well: a walk that stops on an error still ends the chooser's update.
+  EXPECT_EQ(Uzytkownik::WidoczneWpisy(*fGlowny->cbWczytane), przypadek.nazwy);
   EXPECT_EQ(fGlowny->Caption(), "Kafran - 0.0.0.0");
   EXPECT_EQ(fGlowny->PageControl1->ActivePage(), fGlowny->TabSheet2);
   EXPECT_TRUE(fGlowny->Visible());
@@ -340,60 +343,6 @@ TEST_F(GlownyTest, AFailedWriteIsShownOnceAndTheNextWriteStoresTheChange) {
   Zapisz("Drugi");
   EXPECT_TRUE(pytania_.empty());
   EXPECT_EQ(Plik(), Linie({"Pierwszy", "0", "Drugi", "0"}));
-}
-
-TEST_F(GlownyTest, ControlsAreAlignedAsDesignedAndFollowTheWindowsSize) {
-  Otworz(std::nullopt);
-  const auto oczekuj = [](const TControl& kontrolka, const TRect& granice) {
-    EXPECT_EQ(kontrolka.BoundsRect(), granice) << kontrolka.Name();
-  };
-  for (const auto& [szerokosc, wysokosc] : {std::pair{457, 374}, std::pair{600, 500}}) {
-    SCOPED_TRACE(std::to_string(szerokosc) + " x " + std::to_string(wysokosc));
-    fGlowny->SetBounds(fGlowny->Left(), fGlowny->Top(), szerokosc, wysokosc);
-    EXPECT_EQ(fGlowny->Width(), szerokosc);
-    oczekuj(*fGlowny->Panel3, {0, 0, szerokosc, 41});
-    oczekuj(*fGlowny->bZamknijWszystkie, {8, 8, 8 + 153, 8 + 25});
-    oczekuj(*fGlowny->bZmWidok, {168, 8, 168 + 161, 8 + 25});
-    oczekuj(*fGlowny->PageControl1, {0, 41, szerokosc, wysokosc});
-
-    // Both pages have the same size, the hidden one included.
-    const TRect strona = fGlowny->TabSheet2->BoundsRect();
-    EXPECT_EQ(fGlowny->TabSheet1->BoundsRect(), strona);
-    EXPECT_GT(strona.Height(), 100);
-    const int w = strona.Width();
-    const int h = strona.Height();
-    oczekuj(*fGlowny->GroupBox1, {0, 0, w, h - 42});
-    oczekuj(*fGlowny->Panel1, {0, h - 42, w, h});
-    oczekuj(*fGlowny->lvZnalezione, fGlowny->GroupBox1->ClientRect());
-    oczekuj(*fGlowny->cbZapiszJako, {224, 10, 224 + 145, 10 + 21});
-    oczekuj(*fGlowny->GroupBox2, {0, 0, w, h - 42});
-    oczekuj(*fGlowny->Panel2, {0, h - 42, w, h});
-    oczekuj(*fGlowny->bUstawOkienka, {120, 8, 120 + 97, 8 + 25});
-
-    // The group box's client area lies inside its frame, below its caption.
-    const TRect wnetrze = fGlowny->GroupBox2->ClientRect();
-    EXPECT_GT(wnetrze.Top, 8);
-    EXPECT_GT(wnetrze.Left, 0);
-    EXPECT_LT(wnetrze.Right, w);
-    oczekuj(*fGlowny->Panel4, {wnetrze.Left, wnetrze.Top, wnetrze.Right, wnetrze.Top + 34});
-    oczekuj(*fGlowny->lvWczytane, {wnetrze.Left, wnetrze.Top + 34, wnetrze.Right, wnetrze.Bottom});
-    oczekuj(*fGlowny->cbWczytane, {8, 8, 8 + 193, 8 + 21});
-  }
-}
-
-TEST_F(GlownyTest, TabGoesThroughTheControlsInTheDesignedOrder) {
-  Otworz(std::nullopt);
-  // The second page is shown; the first page's controls are out of reach.
-  const std::vector<std::string> kolejnosc = {
-      "PageControl1",  "lvWczytane",        "cbWczytane", "bUsun",       "bOtworzOkienka",
-      "bUstawOkienka", "bZamknijWszystkie", "bZmWidok",   "PageControl1"};
-  std::vector<std::string> odwiedzone;
-  for (std::size_t i = 0; i < kolejnosc.size(); ++i) {
-    const TWinControl* aktywna = fGlowny->ActiveControl();
-    odwiedzone.push_back(aktywna == nullptr ? "(none)" : aktywna->Name());
-    Uzytkownik::Tab(*fGlowny);
-  }
-  EXPECT_EQ(odwiedzone, kolejnosc);
 }
 
 // What stands where the configuration file should be, and what reading it says.

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,11 +10,11 @@
 #include "FakeShellWindows.h"
 #include "FileBytes.h"
 #include "Glowny.h"
-#include "Konfiguracja.h"
 #include "ListaOkienek.h"
 #include "MessageWindow.h"
 #include "Messages.h"
 #include "TApplication.h"
+#include "TemporaryFolder.h"
 #include "Uzytkownik.h"
 
 namespace {
@@ -28,7 +27,7 @@ const std::string kZapisanyZestaw = "Praca\r\n1\r\nhttp://example.com/\r\n1\r\n2
 class GlownyPrzegladarkiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    plik_ = Konfiguracja::NazwaPliku();
+    TfGlowny::UstawPlikKonfiguracji(plik_);
     WriteBytes(plik_, kZapisanyZestaw);
     Application->SetTitle("Kafran");
     Application->SetMessageBoxSeam([this](const TApplication::MessageBoxCall& pytanie) {
@@ -49,7 +48,7 @@ class GlownyPrzegladarkiTest : public ::testing::Test {
     fGlowny = nullptr;
     CoShellWindows::SetCreator(nullptr);
     Application->SetMessageBoxSeam(Uzytkownik::NieoczekiwanePytanie);
-    std::filesystem::remove(plik_);
+    TfGlowny::UstawPlikKonfiguracji("");
   }
 
   std::shared_ptr<FakeWebBrowser> Okno(const std::u16string& adres, int x, int y) {
@@ -72,7 +71,8 @@ class GlownyPrzegladarkiTest : public ::testing::Test {
               (std::vector<TOkienko>{{"http://example.com/", "1", "2", "3", "4"}}));
   }
 
-  std::string plik_;
+  TemporaryFolder folder_{"kafran-glowny"};
+  std::string plik_ = folder_.PathOf("kafran.txt");
   std::vector<std::string> bledy_;
   std::shared_ptr<std::vector<std::string>> log_ = std::make_shared<std::vector<std::string>>();
   std::shared_ptr<FakeShellWindows> okna_ = std::make_shared<FakeShellWindows>();

@@ -1,52 +1,23 @@
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QComboBox>
-#include <QGuiApplication>
-#include <QMessageBox>
-#include <QTest>
-#include <QTimer>
-#include <QTreeWidget>
-#include <algorithm>
-#include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Dialogs.h"
 #include "Exceptions.h"
+#include "KontrolkiTest.h"
 #include "TApplication.h"
 #include "TButton.h"
 #include "TComboBox.h"
-#include "TForm.h"
 #include "TListView.h"
 #include "Uzytkownik.h"
-#include "qt/ControlWidget.h"
+
+// The class library's controls as the user meets them, the same on every toolkit: the
+// one place where handlers run and their errors show, and the combo boxes and lists.
 
 namespace {
-
-// A bare form with the controls each test puts on it; message boxes are answered here.
-class KontrolkiTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Application->SetTitle("Tytuł");
-    Application->SetMessageBoxSeam([this](const TApplication::MessageBoxCall& pytanie) {
-      pytania_.push_back(pytanie);
-      return IDOK;
-    });
-    Application->CreateForm(&okno_);
-    okno_->SetBounds(0, 0, 300, 200);
-  }
-
-  void TearDown() override {
-    delete okno_;
-    Application->SetMessageBoxSeam(Uzytkownik::NieoczekiwanePytanie);
-  }
-
-  TForm* okno_ = nullptr;
-  std::vector<TApplication::MessageBoxCall> pytania_;
-};
 
 TEST_F(KontrolkiTest, AnErrorInAHandlerIsShownOnceAndTheNextClickRunsAgain) {
   struct Przypadek {
@@ -61,6 +32,7 @@ TEST_F(KontrolkiTest, AnErrorInAHandlerIsShownOnceAndTheNextClickRunsAgain) {
   };
   auto* przycisk = new TButton(okno_);
   przycisk->SetParent(okno_);
+  przycisk->SetBounds(10, 10, 100, 25);
   Uzytkownik::Pokaz(*okno_);
   for (const Przypadek& przypadek : przypadki) {
     SCOPED_TRACE(przypadek.nazwa);
@@ -85,66 +57,76 @@ TEST_F(KontrolkiTest, AnErrorInAHandlerIsShownOnceAndTheNextClickRunsAgain) {
 // A handler may wait on browsers for seconds: the busy cursor shows meanwhile, and is
 // gone before its error is shown and after it ends.
 TEST_F(KontrolkiTest, TheBusyCursorShowsWhileAHandlerRunsAndNotOverItsError) {
-  const auto kursor = [] {
-    const QCursor* nadpisany = QGuiApplication::overrideCursor();
-    return nadpisany == nullptr ? Qt::ArrowCursor : nadpisany->shape();
-  };
-  std::vector<Qt::CursorShape> widziane;
+  std::vector<bool> zajety;
   Application->SetMessageBoxSeam([&](const TApplication::MessageBoxCall&) {
-    widziane.push_back(kursor());
+    zajety.push_back(Uzytkownik::KursorZajetosci());
     return IDOK;
   });
   auto* przycisk = new TButton(okno_);
   przycisk->SetParent(okno_);
+  przycisk->SetBounds(10, 10, 100, 25);
   przycisk->OnClick = [&] {
-    widziane.push_back(kursor());
+    zajety.push_back(Uzytkownik::KursorZajetosci());
     throw EConvertError("Zła liczba.");
   };
   Uzytkownik::Pokaz(*okno_);
+  EXPECT_FALSE(Uzytkownik::KursorZajetosci());
   Uzytkownik::Kliknij(*przycisk);
-  EXPECT_EQ(widziane, (std::vector<Qt::CursorShape>{Qt::WaitCursor, Qt::ArrowCursor}));
-  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(zajety, (std::vector<bool>{true, false})) << "in the handler, then over its error";
+  EXPECT_FALSE(Uzytkownik::KursorZajetosci());
 }
 
 TEST_F(KontrolkiTest, AComboBoxReportsTheUsersChoicesAndNotTheCodes) {
   auto* lista = new TComboBox(okno_);
   lista->SetParent(okno_);
+  lista->SetBounds(10, 10, 150, 21);
   lista->SetStyle(csDropDownList);
   int wybory = 0;
   lista->OnClick = [&] { ++wybory; };
   Uzytkownik::Pokaz(*okno_);
 
-  lista->Items().Add("pierwszy");
-  lista->Items().Add("drugi");
+  lista->Items().Add("Zażółć");
+  lista->Items().Add("gęślą jaźń");
   EXPECT_EQ(lista->ItemIndex(), -1) << "Adding entries chooses none.";
   lista->SetItemIndex(1);
-  EXPECT_EQ(lista->Text(), "drugi");
+  EXPECT_EQ(lista->Text(), "gęślą jaźń");
   lista->Items().Clear();
   EXPECT_EQ(lista->ItemIndex(), -1);
   EXPECT_EQ(wybory, 0);
 
-  lista->Items().Add("pierwszy");
-  lista->Items().Add("drugi");
+  lista->Items().Add("Zażółć");
+  lista->Items().Add("gęślą jaźń");
   Uzytkownik::Wybierz(*lista, 1);
   EXPECT_EQ(wybory, 1);
   EXPECT_EQ(lista->ItemIndex(), 1);
+  EXPECT_EQ(lista->Text(), "gęślą jaźń");
+  EXPECT_EQ(Uzytkownik::WidocznyTekst(*lista), "gęślą jaźń");
   // Choosing the same entry again is a choice as well.
   Uzytkownik::Wybierz(*lista, 1);
   EXPECT_EQ(wybory, 2);
+  Uzytkownik::Wybierz(*lista, 0);
+  EXPECT_EQ(wybory, 3);
+  EXPECT_EQ(Uzytkownik::WidocznyTekst(*lista), "Zażółć");
   EXPECT_THROW(lista->SetItemIndex(2), EStringListError);
 }
 
-TEST_F(KontrolkiTest, AnEditableComboBoxKeepsItsTextWhileItsEntriesChange) {
+TEST_F(KontrolkiTest, AnEditableComboBoxKeepsItsTypedTextWhileItsEntriesChange) {
   auto* lista = new TComboBox(okno_);
   lista->SetParent(okno_);
-  lista->SetText("Nazwa");
-  lista->Items().Add("wpis");
-  EXPECT_EQ(lista->Text(), "Nazwa");
+  lista->SetBounds(10, 10, 150, 21);
+  Uzytkownik::Pokaz(*okno_);
+  Uzytkownik::Wpisz(*lista, "Wpisany żółw");
+  lista->Items().Add("Praca");
   lista->Items().Clear();
-  EXPECT_EQ(lista->Text(), "Nazwa");
+  lista->Items().BeginUpdate();
+  lista->Items().Add("Dom");
+  lista->Items().EndUpdate();
+  EXPECT_EQ(lista->Text(), "Wpisany żółw");
+  EXPECT_EQ(Uzytkownik::WidocznyTekst(*lista), "Wpisany żółw");
+  EXPECT_EQ(lista->ItemIndex(), -1);
 }
 
-// A run of changes between BeginUpdate and EndUpdate reaches the widget once, at the
+// A run of changes between BeginUpdate and EndUpdate reaches the screen once, at the
 // end, as the same entries and rows one by one would have given.
 TEST_F(KontrolkiTest, ChangesBetweenBeginAndEndUpdateAreShownAtOnce) {
   auto* lista = new TComboBox(okno_);
@@ -155,8 +137,6 @@ TEST_F(KontrolkiTest, ChangesBetweenBeginAndEndUpdateAreShownAtOnce) {
   for (const char* naglowek : {"Adres", "x"}) {
     widok->Columns().Add()->SetCaption(naglowek);
   }
-  auto* pole = lista->Widget().As<QComboBox>();
-  auto* drzewo = widok->Widget().As<QTreeWidget>();
   lista->Items().Add("stary");
   widok->Items().Add()->SetCaption("stary");
 
@@ -172,161 +152,19 @@ TEST_F(KontrolkiTest, ChangesBetweenBeginAndEndUpdateAreShownAtOnce) {
   }
   lista->Items().BeginUpdate();
   lista->Items().EndUpdate();
-  EXPECT_EQ(pole->count(), 1) << "a nested pair shows nothing yet";
-  EXPECT_EQ(drzewo->topLevelItemCount(), 1);
+  EXPECT_EQ(Uzytkownik::WidoczneWpisy(*lista), std::vector<std::string>{"stary"})
+      << "a nested pair shows nothing yet";
+  EXPECT_EQ(Uzytkownik::WidoczneWiersze(*widok),
+            (std::vector<std::vector<std::string>>{{"stary", ""}}));
   EXPECT_EQ(lista->Items().Count(), 3) << "the entries themselves change at once";
 
   lista->Items().EndUpdate();
   widok->Items().EndUpdate();
-  ASSERT_EQ(pole->count(), 3);
-  EXPECT_EQ(pole->itemText(2), "c");
+  EXPECT_EQ(Uzytkownik::WidoczneWpisy(*lista), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(lista->ItemIndex(), -1);
   EXPECT_EQ(lista->Text(), "Nazwa");
-  ASSERT_EQ(drzewo->topLevelItemCount(), 3);
-  EXPECT_EQ(drzewo->topLevelItem(1)->text(0), "b");
-  EXPECT_EQ(drzewo->topLevelItem(1)->text(1), "1");
-}
-
-// The user's answer through the real box: its buttons, captions, order and look as the
-// user sees them, and the answer of the button the user clicks or of closing the box.
-TEST_F(KontrolkiTest, TheMessageBoxAnswersWithTheButtonTheUserChooses) {
-  struct Przypadek {
-    const char* nazwa;
-    int flagi;
-    QMessageBox::Icon ikona;
-    QStringList przyciski;
-    // The caption of the button to click; none: the user closes the box with Escape.
-    QString wybor;
-    int odpowiedz;
-  };
-  const QStringList takNie = {"&Tak", "&Nie"};
-  const QStringList takNieAnuluj = {"&Tak", "&Nie", "Anuluj"};
-  const QStringList okAnuluj = {"OK", "Anuluj"};
-  const Przypadek przypadki[] = {
-      {"an error, OK", MB_OK | MB_ICONERROR, QMessageBox::Critical, {"OK"}, "OK", IDOK},
-      {"an error, closed", MB_OK | MB_ICONERROR, QMessageBox::Critical, {"OK"}, "", IDOK},
-      {"a warning, Tak", MB_YESNO | MB_ICONWARNING, QMessageBox::Warning, takNie, "&Tak", IDYES},
-      {"a warning, Nie", MB_YESNO | MB_ICONWARNING, QMessageBox::Warning, takNie, "&Nie", IDNO},
-      {"a warning, closed", MB_YESNO | MB_ICONWARNING, QMessageBox::Warning, takNie, "", IDNO},
-      {"a question, Tak", MB_YESNOCANCEL | MB_ICONQUESTION, QMessageBox::Question, takNieAnuluj,
-       "&Tak", IDYES},
-      {"a question, Nie", MB_YESNOCANCEL | MB_ICONQUESTION, QMessageBox::Question, takNieAnuluj,
-       "&Nie", IDNO},
-      {"a question, Anuluj", MB_YESNOCANCEL | MB_ICONQUESTION, QMessageBox::Question, takNieAnuluj,
-       "Anuluj", IDCANCEL},
-      {"a question, closed", MB_YESNOCANCEL | MB_ICONQUESTION, QMessageBox::Question, takNieAnuluj,
-       "", IDCANCEL},
-      {"information, OK", MB_OKCANCEL | MB_ICONINFORMATION, QMessageBox::Information, okAnuluj,
-       "OK", IDOK},
-      {"information, Anuluj", MB_OKCANCEL | MB_ICONINFORMATION, QMessageBox::Information, okAnuluj,
-       "Anuluj", IDCANCEL},
-      {"no icon, closed", MB_OKCANCEL, QMessageBox::NoIcon, okAnuluj, "", IDCANCEL},
-  };
-  Application->SetMessageBoxSeam({});
-  okno_->SetFont({"MS Sans Serif", 11});
-  Uzytkownik::Pokaz(*okno_);
-  const QFont czcionkaOkna = okno_->Widget().widget->font();
-  for (const Przypadek& przypadek : przypadki) {
-    SCOPED_TRACE(przypadek.nazwa);
-    struct Widziane {
-      QString tytul, tekst;
-      std::string czcionka;
-      QMessageBox::Icon ikona = QMessageBox::NoIcon;
-      QStringList przyciski;
-      bool ikonyNaPrzyciskach = false;
-      int przesuniecieOdSrodka = 0;
-    } widziane;
-    // The user, once the box is up: looks at it, then answers.
-    QTimer::singleShot(0, [&] {
-      QMessageBox* okienko = nullptr;
-      for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* znalezione = qobject_cast<QMessageBox*>(widget);
-            znalezione && widget->isVisible()) {
-          okienko = znalezione;
-        }
-      }
-      ASSERT_NE(okienko, nullptr);
-      widziane.tytul = okienko->windowTitle();
-      widziane.tekst = okienko->text();
-      widziane.czcionka = okienko->font().toString().toStdString();
-      widziane.ikona = okienko->icon();
-      QList<QAbstractButton*> przyciski = okienko->buttons();
-      std::sort(przyciski.begin(), przyciski.end(),
-                [](QAbstractButton* a, QAbstractButton* b) { return a->x() < b->x(); });
-      QAbstractButton* wybrany = nullptr;
-      for (QAbstractButton* przycisk : przyciski) {
-        widziane.przyciski.append(przycisk->text());
-        widziane.ikonyNaPrzyciskach |= !przycisk->icon().isNull();
-        if (przycisk->text() == przypadek.wybor) {
-          wybrany = przycisk;
-        }
-      }
-      // The row of buttons stands in the middle of the box.
-      const QPoint lewy = przyciski.front()->mapTo(okienko, QPoint(0, 0));
-      const QPoint prawy = przyciski.back()->mapTo(okienko, QPoint(przyciski.back()->width(), 0));
-      widziane.przesuniecieOdSrodka = (lewy.x() + prawy.x()) / 2 - okienko->width() / 2;
-      if (wybrany != nullptr) {
-        QTest::mouseClick(wybrany, Qt::LeftButton);
-      } else {
-        QTest::keyClick(okienko, Qt::Key_Escape);
-      }
-    });
-    const int odpowiedz = Application->MessageBox("Usunąć „Praca”?", "Potwierdź", przypadek.flagi);
-    EXPECT_EQ(odpowiedz, przypadek.odpowiedz);
-    EXPECT_EQ(widziane.tytul, "Potwierdź");
-    EXPECT_EQ(widziane.tekst, "Usunąć „Praca”?");
-    EXPECT_EQ(widziane.ikona, przypadek.ikona);
-    EXPECT_EQ(widziane.przyciski, przypadek.przyciski);
-    EXPECT_FALSE(widziane.ikonyNaPrzyciskach);
-    EXPECT_EQ(widziane.czcionka, czcionkaOkna.toString().toStdString())
-        << "the box speaks in the form's font";
-    EXPECT_LE(std::abs(widziane.przesuniecieOdSrodka), 1);
-  }
-}
-
-// The keyboard's focus on a list shows as a highlighted row: reaching a list with Tab
-// highlights its current row, or its first.
-TEST_F(KontrolkiTest, TabbingIntoAListHighlightsARow) {
-  auto* przycisk = new TButton(okno_);
-  przycisk->SetParent(okno_);
-  auto* widok = new TListView(okno_);
-  widok->SetParent(okno_);
-  widok->SetRowSelect(true);
-  widok->Columns().Add()->SetCaption("Adres");
-  for (const char* adres : {"http://a.example/", "http://b.example/"}) {
-    widok->Items().Add()->SetCaption(adres);
-  }
-  auto* drzewo = widok->Widget().As<QTreeWidget>();
-  Uzytkownik::Pokaz(*okno_);
-  przycisk->Widget().widget->setFocus();
-  EXPECT_TRUE(drzewo->selectedItems().isEmpty());
-
-  Uzytkownik::Tab(*okno_);
-  ASSERT_TRUE(drzewo->hasFocus());
-  ASSERT_EQ(drzewo->selectedItems().size(), 1);
-  EXPECT_EQ(drzewo->selectedItems().front(), drzewo->topLevelItem(0));
-
-  // Back again, with the second row current: that row is the one highlighted.
-  przycisk->Widget().widget->setFocus();
-  drzewo->clearSelection();
-  drzewo->setCurrentItem(drzewo->topLevelItem(1), 0, QItemSelectionModel::NoUpdate);
-  Uzytkownik::Tab(*okno_);
-  ASSERT_EQ(drzewo->selectedItems().size(), 1);
-  EXPECT_EQ(drzewo->selectedItems().front(), drzewo->topLevelItem(1));
-}
-
-TEST(Aplikacja, ClosingTheMainFormEndsRunWhichDestroysTheForms) {
-  TForm* glowne = nullptr;
-  Application->CreateForm(&glowne);
-  ASSERT_EQ(Application->MainForm(), glowne);
-  bool zniszczone = false;
-  glowne->OnDestroy = [&] { zniszczone = true; };
-  // The user closes the window once the loop runs.
-  QTimer::singleShot(0, [glowne] { glowne->Widget().widget->close(); });
-  Application->Run();
-  EXPECT_TRUE(zniszczone);
-  EXPECT_EQ(Application->MainForm(), nullptr);
-  EXPECT_EQ(Application->ComponentCount(), 0);
+  EXPECT_EQ(Uzytkownik::WidoczneWiersze(*widok),
+            (std::vector<std::vector<std::string>>{{"a", "1"}, {"b", "1"}, {"c", "1"}}));
 }
 
 }  // namespace

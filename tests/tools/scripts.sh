@@ -7,7 +7,8 @@
 #   browsers on it, and ends it with the command;
 # - without a display it gives the command a private runtime folder, and removes it;
 # - a virtual display or window manager that never comes up stops it before the command
-#   starts, saying which, and leaves nothing behind.
+#   starts, saying which, and leaves nothing behind;
+# - tools/wine-prefix start, when wineboot fails, says so and takes its display down.
 # Argument: the source tree.
 set -euo pipefail
 shopt -s inherit_errexit
@@ -117,4 +118,30 @@ no-number Xvfb ended before it could write down its display number.
 no-answer Xvfb ended before it could answer on :987.
 no-manager openbox ended before it could announce itself on :
 CASES
+# A Wine prefix whose boot fails: a stand-in wineboot notes the display's Xvfb and fails.
+mkdir "$stand_ins/wine"
+cat >"$stand_ins/wine/wineboot" <<'WINEBOOT'
+#!/usr/bin/env bash
+cat "$(dirname "$WINEPREFIX")/xvfb.pid" >"$KAFRAN_SEEN_XVFB"
+exit 1
+WINEBOOT
+chmod +x "$stand_ins/wine/wineboot"
+status=0
+PATH="$stand_ins/wine:$PATH" KAFRAN_SEEN_XVFB="$scratch/xvfb" \
+  "$clone/tools/wine-prefix" start "$scratch/wine" >/dev/null 2>"$scratch/err" || status=$?
+[ "$status" -ne 0 ] || fail "wine-prefix started although wineboot failed"
+grep -q wineboot "$scratch/err" || fail "wine-prefix does not say what failed: $(cat "$scratch/err")"
+[ -s "$scratch/xvfb" ] || fail "wineboot never ran, so the display was never up"
+xvfb=$(cat "$scratch/xvfb")
+for _ in $(seq 50); do
+  kill -0 "$xvfb" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$xvfb" 2>/dev/null; then
+  kill "$xvfb"
+  fail "the display's Xvfb ($xvfb) still runs after the failed start"
+fi
+for left in xvfb.pid display display-number; do
+  [ ! -e "$scratch/wine/$left" ] || fail "the failed start left $left behind"
+done
 echo "passed"

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "Exceptions.h"
@@ -12,14 +13,15 @@ namespace {
 TEST(Wersja, FormatujeCzteryPolowkiSlow) {
   const struct {
     const char* nazwa;
-    std::string format;
+    // None: the component's own default, as a new one has it.
+    std::optional<std::string> format;
     std::uint32_t ms;
     std::uint32_t ls;
     std::string wynik;
   } przypadki[] = {
-      {"wersja 1.2.0.2", "%d.%d.%d.%d", 0x00010002, 0x00000002, "1.2.0.2"},
-      {"zera", "%d.%d.%d.%d", 0, 0, "0.0.0.0"},
-      {"części powyżej 32767 bez znaku", "%d.%d.%d.%d", 0xFFFF8000, 0x7FFFFFFF,
+      {"wersja 1.2.0.2", std::nullopt, 0x00010002, 0x00000002, "1.2.0.2"},
+      {"zera", std::nullopt, 0, 0, "0.0.0.0"},
+      {"części powyżej 32767 bez znaku", std::nullopt, 0xFFFF8000, 0x7FFFFFFF,
        "65535.32768.32767.65535"},
       {"własny format", "v%d-%d (%d/%d)", 0x00030004, 0x00050006, "v3-4 (5/6)"},
       {"szerokość i zera", "%02d.%d.%d.%04d", 0x00010002, 0x00000007, "01.2.0.0007"},
@@ -27,7 +29,9 @@ TEST(Wersja, FormatujeCzteryPolowkiSlow) {
   for (const auto& przypadek : przypadki) {
     SCOPED_TRACE(przypadek.nazwa);
     TWersja wersja(nullptr);
-    wersja.SetFormatWersji(przypadek.format);
+    if (przypadek.format) {
+      wersja.SetFormatWersji(*przypadek.format);
+    }
     EXPECT_EQ(wersja.FormatujWersje(przypadek.ms, przypadek.ls), przypadek.wynik);
   }
 }
@@ -52,11 +56,6 @@ TEST(Wersja, FormatNieNaCzteryLiczbyToBladFormatu) {
     // The component never mends the format itself.
     EXPECT_EQ(wersja.FormatWersji(), przypadek.format);
   }
-}
-
-TEST(Wersja, DomyslnyFormatToCzteryLiczbyZKropkami) {
-  const TWersja wersja(nullptr);
-  EXPECT_EQ(wersja.FormatWersji(), "%d.%d.%d.%d");
 }
 
 // This program is stamped with file version 65535.1.2.3 and product version 1.2.0.2.

@@ -1,101 +1,42 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Apartment.h"
-#include "Dialogs.h"
-#include "Exceptions.h"
 #include "Glowny.h"
-#include "Konfiguracja.h"
+#include "ProjektOkna.h"
 #include "TApplication.h"
+#include "TemporaryFolder.h"
+#include "Uzytkownik.h"
 #include "windows/CommonControls.h"
 #include "windows/ControlWidget.h"
 
-// The class library's Win32 controls under the real user32 and common controls: the main
-// window's design, its tab order, the one dispatch point, and what the user's input runs.
+// What only Windows has to show of the main window, under the real user32 and common
+// controls: its place, icon and style, its font and columns at the screen's DPI, and its
+// scaling when the DPI changes. The design's bounds, the tab order, the handlers' errors
+// and the combo boxes are tested once for every toolkit (tests/app/).
 
 namespace {
 
-// Hands the queued messages to their windows as the application's loop does, the program's
-// own keys first.
-void Pump() {
-  MSG message{};
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (!HandleDialogKey(message)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-  }
-}
-
-// A key pressed and let go over the window with the focus, through the message queue.
-void PressKey(WORD key) {
-  HWND focus = GetFocus();
-  ASSERT_NE(focus, nullptr) << "No window has the focus.";
-  PostMessageW(focus, WM_KEYDOWN, key, 1);
-  PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
-  Pump();
-}
-
 class ControlsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Application->Initialize();
-    Application->SetTitle("Kafran");
-    Application->SetMessageBoxSeam([this](const TApplication::MessageBoxCall& call) {
-      calls_.push_back(call);
-      return IDOK;
-    });
-    std::filesystem::remove(Konfiguracja::NazwaPliku());
-  }
+  void SetUp() override { TfGlowny::UstawPlikKonfiguracji(folder_.PathOf("kafran.txt")); }
 
   void TearDown() override {
     delete fGlowny;
     fGlowny = nullptr;
-    delete form_;
-    Application->SetMessageBoxSeam(nullptr);
-    std::filesystem::remove(Konfiguracja::NazwaPliku());
+    TfGlowny::UstawPlikKonfiguracji("");
   }
 
   static void OpenMainWindow() {
     Application->CreateForm(&fGlowny);
-    fGlowny->Show();
-    Pump();
+    Uzytkownik::Pokaz(*fGlowny);
   }
 
-  TForm* form_ = nullptr;
-  std::vector<TApplication::MessageBoxCall> calls_;
+  TemporaryFolder folder_{"kafran-controls"};
 };
-
-// The DPI the test's Wine prefix gives its screen (tests/windows/CMakeLists.txt).
-int ScreenDpi() {
-  const char* dpi = std::getenv("KAFRAN_TEST_DPI");
-  return dpi == nullptr ? 96 : std::atoi(dpi);
-}
-
-std::string Text(const TRect& bounds) {
-  std::ostringstream text;
-  text << '{' << bounds.Left << ", " << bounds.Top << ", " << bounds.Right << ", " << bounds.Bottom
-       << '}';
-  return text.str();
-}
-
-// Whether every edge is within the slack of the expected one.
-::testing::AssertionResult Near(const TRect& actual, const TRect& expected, int slack) {
-  if (std::abs(actual.Left - expected.Left) <= slack &&
-      std::abs(actual.Top - expected.Top) <= slack &&
-      std::abs(actual.Right - expected.Right) <= slack &&
-      std::abs(actual.Bottom - expected.Bottom) <= slack) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure()
-         << Text(actual) << " is not within " << slack << " of " << Text(expected);
-}
 
 // The height of the font a control shows, in pixels.
 int FontHeight(const TControl& control) {
@@ -114,69 +55,17 @@ std::vector<int> ColumnWidths(const TListView& list) {
   return widths;
 }
 
-// The design's pixels at a DPI: exact at 96, within a pixel of design x DPI / 96 elsewhere.
+// The main window's design at a DPI: the bounds every toolkit keeps, then the font and the
+// list columns, which Windows scales with them.
 struct Design {
   int dpi;
-  int Scaled(int value) const { return MulDiv(value, dpi, 96); }
-  int Slack() const { return dpi == 96 ? 0 : 1; }
-  // The designed bounds x, y, width, height, scaled.
-  TRect Bounds(int x, int y, int width, int height) const {
-    return {Scaled(x), Scaled(y), Scaled(x) + Scaled(width), Scaled(y) + Scaled(height)};
-  }
+  int Scaled(int value) const { return TProjekt{dpi}.Skaluj(value); }
+  int Slack() const { return TProjekt{dpi}.Zapas(); }
 
-  // Every designed bound, the font and the list columns of the main window at this DPI,
-  // with the window at the outer size given in design pixels.
+  // With the window at the outer size given in design pixels.
   void Check(int width, int height) const {
-    std::ostringstream trace;
-    trace << dpi << " DPI, " << width << " x " << height;
-    SCOPED_TRACE(trace.str());
-    const auto expect = [this](const TControl& control, const TRect& bounds) {
-      EXPECT_TRUE(Near(control.BoundsRect(), bounds, Slack())) << control.Name();
-    };
-    // A closed combo box is as high as its selection field and borders, which the system
-    // sizes for the font: a surprise under Wine, where a field for this font is two pixels
-    // higher than the design's box. The box asks for the design's height and gets at least it.
-    const auto expectBox = [this](const TControl& control, const TRect& bounds) {
-      const TRect actual = control.BoundsRect();
-      EXPECT_TRUE(Near({actual.Left, actual.Top, actual.Right, actual.Top},
-                       {bounds.Left, bounds.Top, bounds.Right, bounds.Top}, Slack()))
-          << control.Name();
-      EXPECT_GE(actual.Height(), bounds.Height() - Slack()) << control.Name();
-      EXPECT_LE(actual.Height(), bounds.Height() + Scaled(2) + Slack()) << control.Name();
-    };
-    EXPECT_EQ(fGlowny->Width(), Scaled(width));
-    EXPECT_EQ(fGlowny->Height(), Scaled(height));
-    const TRect client = fGlowny->ClientRect();
-    const int w0 = client.Width();
-    expect(*fGlowny->Panel3, {0, 0, w0, Scaled(41)});
-    expect(*fGlowny->bZamknijWszystkie, Bounds(8, 8, 153, 25));
-    expect(*fGlowny->bZmWidok, Bounds(168, 8, 161, 25));
-    expect(*fGlowny->PageControl1, {0, Scaled(41), w0, client.Height()});
-
-    // Both pages have the same size, the hidden one included.
-    const TRect page = fGlowny->TabSheet2->BoundsRect();
-    EXPECT_EQ(Text(fGlowny->TabSheet1->BoundsRect()), Text(page));
-    EXPECT_GT(page.Height(), Scaled(100));
-    const int w = page.Width();
-    const int h = page.Height();
-    expect(*fGlowny->GroupBox1, {0, 0, w, h - Scaled(42)});
-    expect(*fGlowny->Panel1, {0, h - Scaled(42), w, h});
-    expect(*fGlowny->lvZnalezione, fGlowny->GroupBox1->ClientRect());
-    expectBox(*fGlowny->cbZapiszJako, Bounds(224, 10, 145, 21));
-    expect(*fGlowny->GroupBox2, {0, 0, w, h - Scaled(42)});
-    expect(*fGlowny->Panel2, {0, h - Scaled(42), w, h});
-    expect(*fGlowny->bUstawOkienka, Bounds(120, 8, 97, 25));
-
-    const TRect inside = fGlowny->GroupBox2->ClientRect();
-    EXPECT_GT(inside.Top, Scaled(8));
-    EXPECT_GT(inside.Left, 0);
-    EXPECT_LT(inside.Right, w);
-    expect(*fGlowny->Panel4, {inside.Left, inside.Top, inside.Right, inside.Top + Scaled(34)});
-    expect(*fGlowny->lvWczytane,
-           {inside.Left, inside.Top + Scaled(34), inside.Right, inside.Bottom});
-    expectBox(*fGlowny->cbWczytane, Bounds(8, 8, 193, 21));
-    expect(*fGlowny->bUsun, Bounds(208, 6, 75, 25));
-
+    TProjekt{dpi}.SprawdzUklad(width, height);
+    SCOPED_TRACE(std::to_string(dpi) + " DPI");
     for (const TControl* control : {static_cast<const TControl*>(fGlowny->bZapisz),
                                     static_cast<const TControl*>(fGlowny->cbWczytane),
                                     static_cast<const TControl*>(fGlowny->lvZnalezione)}) {
@@ -197,7 +86,7 @@ struct Design {
 // Run at 96 DPI (exact) and again in a prefix at 192 (every bound doubled within a pixel).
 TEST_F(ControlsTest, TheMainWindowIsLaidOutAsDesignedAtTheScreensDpiAndFollowsItsSize) {
   OpenMainWindow();
-  const Design design{ScreenDpi()};
+  const Design design{Uzytkownik::DpiEkranu()};
   ASSERT_EQ(GetDpiForWindow(fGlowny->Widget().handle), static_cast<UINT>(design.dpi))
       << "The prefix's screen is not at the DPI the test was told.";
   EXPECT_EQ(fGlowny->Caption(), "Kafran - 0.0.0.0");
@@ -208,9 +97,9 @@ TEST_F(ControlsTest, TheMainWindowIsLaidOutAsDesignedAtTheScreensDpiAndFollowsIt
   const int desktopHeight = GetSystemMetrics(SM_CYVIRTUALSCREEN);
   const int width = design.Scaled(457);
   const int height = design.Scaled(374);
-  EXPECT_EQ(Text(fGlowny->BoundsRect()),
-            Text({(desktopWidth - width) / 2, (desktopHeight - height) / 2,
-                  (desktopWidth - width) / 2 + width, (desktopHeight - height) / 2 + height}));
+  EXPECT_EQ(Tekst(fGlowny->BoundsRect()),
+            Tekst({(desktopWidth - width) / 2, (desktopHeight - height) / 2,
+                   (desktopWidth - width) / 2 + width, (desktopHeight - height) / 2 + height}));
   EXPECT_NE(GetWindowLongPtrW(fGlowny->Widget().handle, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
   // The program's icon, for the window's corner, the taskbar and Alt+Tab.
   HWND window = fGlowny->Widget().handle;
@@ -220,7 +109,7 @@ TEST_F(ControlsTest, TheMainWindowIsLaidOutAsDesignedAtTheScreensDpiAndFollowsIt
 
   design.Check(457, 374);
   fGlowny->SetBounds(fGlowny->Left(), fGlowny->Top(), design.Scaled(600), design.Scaled(500));
-  Pump();
+  Uzytkownik::Pokaz(*fGlowny);
   design.Check(600, 500);
 
   // The numbers sit right in their columns, the address left.
@@ -238,12 +127,12 @@ TEST_F(ControlsTest, TheMainWindowIsLaidOutAsDesignedAtTheScreensDpiAndFollowsIt
 
 // Everything the main window shows, to compare before and after.
 std::vector<std::string> Layout() {
-  std::vector<std::string> layout = {Text(fGlowny->BoundsRect())};
+  std::vector<std::string> layout = {Tekst(fGlowny->BoundsRect())};
   std::vector<TWinControl*> controls;
   fGlowny->GetTabOrderList(controls);
   for (const TWinControl* control : controls) {
     std::ostringstream line;
-    line << control->Name() << ' ' << Text(control->BoundsRect()) << " font "
+    line << control->Name() << ' ' << Tekst(control->BoundsRect()) << " font "
          << FontHeight(*control);
     layout.push_back(line.str());
   }
@@ -262,12 +151,12 @@ std::vector<std::string> Layout() {
 void ChangeDpi(int dpi, const RECT& suggested) {
   SendMessageW(fGlowny->Widget().handle, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
                reinterpret_cast<LPARAM>(&suggested));
-  Pump();
+  Uzytkownik::Pokaz(*fGlowny);
 }
 
 TEST_F(ControlsTest, TheMainWindowScalesWhenItsDpiChangesAndComesBackUnchanged) {
   OpenMainWindow();
-  const Design before{ScreenDpi()};
+  const Design before{Uzytkownik::DpiEkranu()};
   const std::vector<std::string> original = Layout();
   const TRect bounds = fGlowny->BoundsRect();
 
@@ -281,98 +170,6 @@ TEST_F(ControlsTest, TheMainWindowScalesWhenItsDpiChangesAndComesBackUnchanged) 
 
   ChangeDpi(before.dpi, {bounds.Left, bounds.Top, bounds.Right, bounds.Bottom});
   EXPECT_EQ(Layout(), original);
-}
-
-TEST_F(ControlsTest, TabGoesThroughTheControlsInTheDesignedOrder) {
-  OpenMainWindow();
-  // The second page is shown; the first page's controls are out of reach.
-  const std::vector<std::string> order = {
-      "PageControl1",  "lvWczytane",        "cbWczytane", "bUsun",       "bOtworzOkienka",
-      "bUstawOkienka", "bZamknijWszystkie", "bZmWidok",   "PageControl1"};
-  std::vector<std::string> visited;
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    const TWinControl* active = fGlowny->ActiveControl();
-    visited.push_back(active == nullptr ? "(none)" : active->Name());
-    PressKey(VK_TAB);
-  }
-  EXPECT_EQ(visited, order);
-}
-
-TEST_F(ControlsTest, AHandlersErrorIsShownOnceUnderTheBusyCursorAndTheNextClickRunsAgain) {
-  Application->CreateForm(&form_);
-  form_->SetBounds(0, 0, 300, 200);
-  auto* button = new TButton(form_);
-  button->SetParent(form_);
-  button->SetBounds(10, 10, 100, 25);
-  int runs = 0;
-  HCURSOR during = nullptr;
-  button->OnClick = [&] {
-    ++runs;
-    during = GetCursor();
-    throw EConvertError("Zła liczba.");
-  };
-  form_->Show();
-  Pump();
-  for (int click = 1; click <= 2; ++click) {
-    // A click as the button reports it to its parent.
-    SendMessageW(button->Widget().handle, BM_CLICK, 0, 0);
-    Pump();
-    EXPECT_EQ(runs, click);
-    ASSERT_EQ(calls_.size(), static_cast<std::size_t>(click));
-    EXPECT_EQ(calls_.back().Text, "Zła liczba.");
-    EXPECT_EQ(calls_.back().Caption, "Kafran");
-    EXPECT_EQ(calls_.back().Flags, MB_OK | MB_ICONERROR);
-  }
-  EXPECT_EQ(during, LoadCursorA(nullptr, IDC_WAIT));
-  EXPECT_NE(GetCursor(), LoadCursorA(nullptr, IDC_WAIT));
-}
-
-TEST_F(ControlsTest, AComboBoxReportsTheUsersChoicesAndNotTheCodes) {
-  Application->CreateForm(&form_);
-  form_->SetBounds(0, 0, 300, 200);
-  auto* box = new TComboBox(form_);
-  box->SetParent(form_);
-  box->SetBounds(10, 10, 150, 21);
-  box->SetStyle(csDropDownList);
-  int clicks = 0;
-  box->OnClick = [&] { ++clicks; };
-  box->Items().Add("Zażółć");
-  box->Items().Add("gęślą jaźń");
-  box->SetItemIndex(0);
-  EXPECT_EQ(clicks, 0);
-  form_->Show();
-  Pump();
-  SetFocus(box->Widget().handle);
-  PressKey(VK_DOWN);
-  EXPECT_EQ(clicks, 1);
-  EXPECT_EQ(box->ItemIndex(), 1);
-  EXPECT_EQ(box->Text(), "gęślą jaźń");
-  std::wstring shown(64, L'\0');
-  shown.resize(static_cast<std::size_t>(
-      GetWindowTextW(box->Widget().handle, shown.data(), static_cast<int>(shown.size()))));
-  EXPECT_EQ(shown, L"gęślą jaźń");
-  box->Items().BeginUpdate();
-  box->Items().Clear();
-  box->Items().Add("Dom");
-  EXPECT_EQ(SendMessageW(box->Widget().handle, CB_GETCOUNT, 0, 0), 2) << "shown before the end";
-  box->Items().EndUpdate();
-  EXPECT_EQ(SendMessageW(box->Widget().handle, CB_GETCOUNT, 0, 0), 1);
-  EXPECT_EQ(box->ItemIndex(), -1);
-  EXPECT_EQ(clicks, 1);
-}
-
-TEST_F(ControlsTest, AnEditableComboBoxKeepsItsTypedTextWhileItsEntriesChange) {
-  Application->CreateForm(&form_);
-  auto* box = new TComboBox(form_);
-  box->SetParent(form_);
-  box->SetText("Wpisany tekst");
-  box->Items().Add("Praca");
-  box->Items().Clear();
-  box->Items().BeginUpdate();
-  box->Items().Add("Dom");
-  box->Items().EndUpdate();
-  EXPECT_EQ(box->Text(), "Wpisany tekst");
-  EXPECT_EQ(box->ItemIndex(), -1);
 }
 
 TEST(Application, InitializeEntersTheApartmentAndClosingTheMainFormEndsRun) {

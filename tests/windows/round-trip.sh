@@ -17,13 +17,14 @@ shopt -s inherit_errexit
 program=$1 browser=$2 server=$3 tools=$4 state=$(realpath -m "$5")
 source "$tools/keyboard-driver.sh"
 
-"$tools/wine-prefix" start "$state" >/dev/null
+# The trap goes first: a prefix whose start is cut short is taken down all the same.
 kafran_pid=
 finish() {
   [ -z "$kafran_pid" ] || kill "$kafran_pid" 2>/dev/null || true
   "$tools/wine-prefix" stop "$state"
 }
 trap finish EXIT
+"$tools/wine-prefix" start "$state" >/dev/null
 export WINEPREFIX="$state/prefix" WINEDEBUG=-all
 # Wine names Unix files in the locale's code page: only a UTF-8 one keeps Polish names.
 export LC_ALL=C.UTF-8

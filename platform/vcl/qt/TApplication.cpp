@@ -10,7 +10,6 @@
 #include "ClassicStyle.h"
 #include "ControlWidget.h"
 #include "Dialogs.h"
-#include "Exceptions.h"
 #include "QtText.h"
 
 // The toolkit's application object, when this one started it.
@@ -23,28 +22,10 @@ struct TApplication::Toolkit {
 
 namespace {
 
-// Puts a cursor over every window of the program while it lives, over any cursor already
-// put there; nothing without a GUI application.
-class CursorOverride {
- public:
-  explicit CursorOverride(Qt::CursorShape shape)
-      : shown_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-    if (shown_) {
-      QGuiApplication::setOverrideCursor(shape);
-    }
-  }
-  ~CursorOverride() {
-    if (shown_) {
-      QGuiApplication::restoreOverrideCursor();
-    }
-  }
-  CursorOverride(const CursorOverride&) = delete;
-  CursorOverride& operator=(const CursorOverride&) = delete;
-
- private:
-  bool shown_;
-};
-TApplication theApplication(nullptr);
+// Cursors need a GUI application: without one there is no window to put them over.
+bool HasGui() {
+  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 // The toolkit's message box of the flags, with the buttons captioned as the rest of the
 // program is, in the given font. The style lays it out as the class library's box is: the
@@ -119,8 +100,6 @@ int ShowQtMessageBox(const std::string& text, const std::string& caption, int fl
 }
 }  // namespace
 
-TApplication* Application = &theApplication;
-
 TApplication::TApplication(TComponent* owner)
     : TComponent(owner), toolkit_(std::make_unique<Toolkit>()) {}
 
@@ -148,26 +127,19 @@ void TApplication::Run() {
   toolkit_->application.reset();
 }
 
-void TApplication::DispatchEvent(const std::function<void()>& handler) {
-  if (!handler) {
-    return;
-  }
-  try {
-    // A handler may wait seconds on browser windows, and the window does not repaint
-    // meanwhile: the busy cursor says so. It goes before an error is shown.
-    const CursorOverride busy(Qt::WaitCursor);
-    handler();
-  } catch (const std::exception& error) {
-    ShowException(error);
-  } catch (...) {
-    ShowException(Exception("Nieznany błąd."));
+void TApplication::PushCursor(Cursor cursor) {
+  if (HasGui()) {
+    QGuiApplication::setOverrideCursor(cursor == Cursor::Busy ? Qt::WaitCursor : Qt::ArrowCursor);
   }
 }
 
-int TApplication::MessageBox(const std::string& text, const std::string& caption, int flags) {
-  if (messageBoxSeam_) {
-    return messageBoxSeam_(MessageBoxCall{text, caption, flags});
+void TApplication::PopCursor() {
+  if (HasGui()) {
+    QGuiApplication::restoreOverrideCursor();
   }
+}
+
+int TApplication::ShowMessageBox(const std::string& text, const std::string& caption, int flags) {
   // The box belongs to the window in front, so that it stays above a form that is always
   // on top.
   QWidget* parent = QApplication::activeWindow();
@@ -177,7 +149,5 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
   // The box speaks in the main form's font, as the rest of the program does, even before
   // the form is shown.
   const QFont font = mainForm_ != nullptr ? mainForm_->Widget().widget->font() : QFont();
-  // A box shown in the middle of a handler waits for the user, not the other way round.
-  const CursorOverride waitingForTheUser(Qt::ArrowCursor);
   return ShowQtMessageBox(text, caption, flags, parent, font);
 }

@@ -10,12 +10,14 @@ std::vector<HCURSOR>& Overrides() {
 }
 }  // namespace
 
-CursorOverride::CursorOverride(LPCSTR cursor) {
+namespace CursorOverride {
+
+void Push(LPCSTR cursor) {
   Overrides().push_back(LoadCursorA(nullptr, cursor));
   SetCursor(Overrides().back());
 }
 
-CursorOverride::~CursorOverride() {
+void Pop() {
   Overrides().pop_back();
   if (!Overrides().empty()) {
     SetCursor(Overrides().back());
@@ -34,6 +36,8 @@ CursorOverride::~CursorOverride() {
   }
 }
 
-HCURSOR CursorOverride::Current() {
+HCURSOR Current() {
   return Overrides().empty() ? nullptr : Overrides().back();
 }
+
+}  // namespace CursorOverride

@@ -2,17 +2,19 @@
 
 #include "WindowsApi.h"
 
-// Shows a cursor over every window of the program while it lives, over any cursor shown
-// that way already; the one before it comes back when it goes. The layer's windows answer
-// WM_SETCURSOR with it, and the common controls ask their parents first.
-class CursorOverride {
- public:
-  explicit CursorOverride(LPCSTR cursor);
-  ~CursorOverride();
+// The cursor shown over every window of the program, over any cursor shown that way
+// already. The layer's windows answer WM_SETCURSOR with it, and the common controls ask
+// their parents first.
+namespace CursorOverride {
 
-  CursorOverride(const CursorOverride&) = delete;
-  CursorOverride& operator=(const CursorOverride&) = delete;
+// Shows the system's cursor of the name (IDC_WAIT, IDC_ARROW, ...) from now on.
+void Push(LPCSTR cursor);
 
-  // The cursor shown now, or none when no override is.
-  static HCURSOR Current();
-};
+// Brings back the cursor pushed before the last one; with none left, the windows choose
+// their own again.
+void Pop();
+
+// The cursor shown now, or none when no override is.
+HCURSOR Current();
+
+}  // namespace CursorOverride

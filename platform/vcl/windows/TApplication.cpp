@@ -1,6 +1,5 @@
 #include "TApplication.h"
 
-#include "Exceptions.h"
 #include "windows/ComBase.h"
 #include "windows/CommonControls.h"
 #include "windows/ControlWidget.h"
@@ -11,12 +10,6 @@ struct TApplication::Toolkit {
   // The thread's COM apartment (single-threaded, as the shell's objects expect).
   bool comStarted = false;
 };
-
-namespace {
-TApplication theApplication(nullptr);
-}  // namespace
-
-TApplication* Application = &theApplication;
 
 TApplication::TApplication(TComponent* owner)
     : TComponent(owner), toolkit_(std::make_unique<Toolkit>()) {}
@@ -55,34 +48,21 @@ void TApplication::Run() {
   }
 }
 
-void TApplication::DispatchEvent(const std::function<void()>& handler) {
-  if (!handler) {
-    return;
-  }
-  try {
-    // A handler may wait seconds on browser windows, and the window does not repaint
-    // meanwhile: the busy cursor says so. It goes before an error is shown.
-    const CursorOverride busy(IDC_WAIT);
-    handler();
-  } catch (const std::exception& error) {
-    ShowException(error);
-  } catch (...) {
-    ShowException(Exception("Nieznany błąd."));
-  }
+void TApplication::PushCursor(Cursor cursor) {
+  CursorOverride::Push(cursor == Cursor::Busy ? IDC_WAIT : IDC_ARROW);
 }
 
-int TApplication::MessageBox(const std::string& text, const std::string& caption, int flags) {
-  if (messageBoxSeam_) {
-    return messageBoxSeam_(MessageBoxCall{text, caption, flags});
-  }
+void TApplication::PopCursor() {
+  CursorOverride::Pop();
+}
+
+int TApplication::ShowMessageBox(const std::string& text, const std::string& caption, int flags) {
   // The box belongs to the window in front, so that it stays above a form that is always
   // on top.
   HWND owner = GetActiveWindow();
   if (owner == nullptr && mainForm_ != nullptr && mainForm_->Visible()) {
     owner = mainForm_->Widget().handle;
   }
-  // A box shown in the middle of a handler waits for the user, not the other way round.
-  const CursorOverride waitingForTheUser(IDC_ARROW);
   // The system's text is UTF-8, the ANSI code page the manifest sets.
   return ::MessageBoxA(owner, text.c_str(), caption.c_str(), static_cast<UINT>(flags));
 }

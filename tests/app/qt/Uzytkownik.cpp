@@ -5,10 +5,13 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "Dialogs.h"
 #include "qt/ControlWidget.h"
@@ -66,6 +69,41 @@ int NieoczekiwanePytanie(const TApplication::MessageBoxCall& pytanie) {
 void Tab(TForm& okno) {
   QWidget* focus = QApplication::focusWidget();
   QTest::keyClick(focus != nullptr ? focus : okno.Widget().widget.data(), Qt::Key_Tab);
+}
+
+bool KursorZajetosci() {
+  const QCursor* nadpisany = QGuiApplication::overrideCursor();
+  return nadpisany != nullptr && nadpisany->shape() == Qt::WaitCursor;
+}
+
+std::vector<std::string> WidoczneWpisy(const TComboBox& lista) {
+  auto* widget = lista.Widget().As<QComboBox>();
+  std::vector<std::string> wpisy;
+  for (int i = 0; i < widget->count(); ++i) {
+    wpisy.push_back(widget->itemText(i).toStdString());
+  }
+  return wpisy;
+}
+
+std::string WidocznyTekst(const TComboBox& lista) {
+  return lista.Widget().As<QComboBox>()->currentText().toStdString();
+}
+
+std::vector<std::vector<std::string>> WidoczneWiersze(const TListView& widok) {
+  auto* drzewo = widok.Widget().As<QTreeWidget>();
+  std::vector<std::vector<std::string>> wiersze;
+  for (int i = 0; i < drzewo->topLevelItemCount(); ++i) {
+    std::vector<std::string>& wiersz = wiersze.emplace_back();
+    for (int kolumna = 0; kolumna < drzewo->columnCount(); ++kolumna) {
+      wiersz.push_back(drzewo->topLevelItem(i)->text(kolumna).toStdString());
+    }
+  }
+  return wiersze;
+}
+
+int DpiEkranu() {
+  // The layer places Qt's widgets in the design's pixels, whatever the screen.
+  return 96;
 }
 
 }  // namespace Uzytkownik
