@@ -6,6 +6,9 @@
 # and the tour.
 
 readonly window_prefix=pl.kafran.InternetExplorer.
+# The browsers' titles hold more than ASCII (Firefox's " — "): xdotool reads them, and so
+# matches them, only in a UTF-8 locale, which a bare environment such as CI's lacks.
+export LC_ALL=C.UTF-8
 
 # Ends the browser and the page server and waits for both: for a trap, before the work
 # folder with the profile goes; given the script's exit status, it shows the last words
@@ -185,8 +188,8 @@ user_window_state() {
 
 # The X11 window of the browser that shows the page with this title; nothing when none.
 x11_page_window() {
-  xdotool search --onlyvisible --name "^$1 .+ (Mozilla Firefox|Chromium)\$" 2>/dev/null |
-    head -n 1
+  { xdotool search --onlyvisible --name "^$1 .+ (Mozilla Firefox|Chromium)\$" 2>/dev/null ||
+    true; } | head -n 1
 }
 
 # "left top width height" of the frame of the window that shows the page with this title,
@@ -200,9 +203,12 @@ x11_page_frame() {
 # Brings the browser window that shows the page with this title to the front and sends
 # it keys, as a person at the keyboard would.
 keys_to_page_window() {
-  local window
-  window=$(x11_page_window "$1")
-  [ -n "$window" ] || fail "no window shows $1"
+  local window deadline=$((SECONDS + 20))
+  # The title follows the page a little after the address does.
+  until window=$(x11_page_window "$1") && [ -n "$window" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "no window shows $1"
+    sleep 0.05
+  done
   shift
   xdotool windowactivate --sync "$window" && xdotool key --delay 50 "$@"
 }
