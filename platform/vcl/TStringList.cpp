@@ -184,6 +184,8 @@ void TStringList::Clear() {
 }
 
 void TStringList::LoadFromFile(const std::string& fileName) {
+  // First, so that a file that cannot be read, or is not there yet, does not keep them.
+  FileAccess::RemoveStaleTemporaryFiles(fileName);
   FileAccess::FileBytes file = FileAccess::ReadWholeFile(fileName, kScanPadding);
   std::vector<std::size_t> starts;
   std::optional<std::string> cutShort;
@@ -234,7 +236,6 @@ void TStringList::LoadFromFile(const std::string& fileName) {
   size_ = file.size;
   capacity_ = file.capacity;
   starts_ = std::move(starts);
-  FileAccess::RemoveStaleTemporaryFiles(fileName);
   if (cutShort) {
     throw EFOpenError(*cutShort);
   }

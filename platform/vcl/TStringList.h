@@ -51,7 +51,8 @@ class TStringList {
   // Replaces the lines with the file's. Lines end at CR, at LF or at CR LF (one line end);
   // a last line without a line end is a line, a last line end adds no empty line, and a
   // NUL byte ends the text. Bytes are kept as they are: no code page, no byte-order mark.
-  // Removes what interrupted saves of the file left beside it (see SaveToFile).
+  // Removes what interrupted saves of the file left beside it (see SaveToFile), even when
+  // the file itself is not there or cannot be read.
   // Raises EFOpenError naming the file and the reason when it cannot be opened or read,
   // or is not a regular file (never waiting on a pipe), and then leaves the lines as they
   // were. When text follows the NUL that ended it, the lines hold the text before it and
@@ -61,8 +62,10 @@ class TStringList {
 
   // Writes every line followed by CR LF; no lines give an empty file. The file is
   // replaced at once: the text goes to a new file beside it, reaches the disk, and is
-  // then renamed over the old file, whose permissions and owner it takes. A symbolic
-  // link is followed and stays. Raises EFCreateError naming the file and the reason:
+  // then renamed over the old file, whose permissions and owner it takes on Linux and
+  // whose attributes it takes on Windows. A symbolic link is followed and stays. Several
+  // processes may save the same file at once: each save succeeds, and the file is always
+  // one of them whole. Raises EFCreateError naming the file and the reason:
   // before the rename, with the old file as it was (a file this process may not write,
   // or something other than a regular file at the path, are refused so); after it only
   // when the folder could not be flushed, the file then already holding the new text.

@@ -321,10 +321,13 @@ class KonfiguracjaWPliku : public ::testing::Test {
   std::string plik_ = folder_.PathOf("kafran.txt");
 };
 
+// The temporary file of a save killed before the first one finished goes at the start.
 TEST_F(KonfiguracjaWPliku, BezPlikuNieMaZestawowAPierwszyZapisGoTworzy) {
+  WriteBytes(plik_ + ".1a2b.tmp", "Pra");
   TStringList lista;
   TPlikKonfiguracji(plik_).Wczytaj(lista);
   EXPECT_EQ(NazwyIBlad(lista), Linie{});
+  EXPECT_EQ(folder_.Entries(), Linie{});
 
   Konfiguracja::ZapiszZestaw(lista, "Praca",
                              {{"http://example.com/", "-8", "0", "1024", "768"},
