@@ -4,6 +4,7 @@
 
 #include "Exceptions.h"
 #include "Modules.h"
+#include "ShortText.h"
 #include "SysUtils.h"
 #include "TStringList.h"
 
@@ -73,10 +74,12 @@ void PrzejdzCalosc(const TStringList& linie, const NaZestaw& naZestaw) {
 }
 
 // A value with a line break would come back from the file as more lines, and one with a
-// NUL would end the file's text there; either way the sets after it would be lost.
+// NUL would end the file's text there; either way the sets after it would be lost. The
+// message quotes the value's start only: a pasted value may be megabytes long.
 void SprawdzWartosc(const std::string& wartosc) {
+  constexpr std::size_t kNajdluzszyCytat = 200;
   if (wartosc.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
-    throw EFCreateError("Tekst „" + wartosc +
+    throw EFCreateError("Tekst „" + ShortText(wartosc, kNajdluzszyCytat) +
                         "” zawiera znak końca wiersza lub znak NUL, więc nie może być zapisany.");
   }
 }

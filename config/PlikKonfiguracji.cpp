@@ -50,5 +50,9 @@ void TPlikKonfiguracji::Przetworz(const std::function<void()>& krok) const {
   } catch (ERangeError& blad) {
     nazwijPlik(blad);
     throw;
+  } catch (EFCreateError& blad) {
+    blad.SetMessage("Nie można zapisać pliku „" + FNazwa + "”. " + blad.Message() +
+                    " Plik nie został zmieniony.");
+    throw;
   }
 }

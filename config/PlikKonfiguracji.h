@@ -31,8 +31,8 @@ class TPlikKonfiguracji {
   void Zapisz(const TStringList& linie) const;
 
   // Runs a step over the lines read from the file. An error about their content (a
-  // count that is not a number or is negative, a set cut short) is raised again, of the
-  // same class, naming the file.
+  // count that is not a number or is negative, a set cut short), and a value the file
+  // cannot keep (EFCreateError), are raised again, of the same class, naming the file.
   void Przetworz(const std::function<void()>& krok) const;
 
  private:

@@ -7,6 +7,7 @@
 #include "ControlWidget.h"
 #include "Exceptions.h"
 #include "QtText.h"
+#include "ShortText.h"
 #include "SysUtils.h"
 #include "TApplication.h"
 
@@ -49,7 +50,13 @@ std::string TComboBox::Text() const {
     const int index = ItemIndex();
     return index < 0 ? std::string() : items_.Strings(index);
   }
-  return FromQString(Widget().As<QComboBox>()->currentText());
+  std::string typed = FromQString(Widget().As<QComboBox>()->currentText());
+  // A long entry is shown shortened; chosen and left as shown, it is the entry whole.
+  const int index = ItemIndex();
+  if (index >= 0 && typed == ShortText(items_.Strings(index))) {
+    return items_.Strings(index);
+  }
+  return typed;
 }
 
 void TComboBox::SetText(const std::string& text) {
@@ -72,7 +79,7 @@ void TComboBox::ItemAdded(const std::string& text) {
   // The toolkit chooses the first entry put into an empty box; the class library does not.
   const int index = box->currentIndex();
   const QString typed = box->currentText();
-  box->addItem(ToQString(text));
+  box->addItem(ToQString(ShortText(text)));
   box->setCurrentIndex(index);
   if (style_ == csDropDown) {
     box->setEditText(typed);
@@ -86,7 +93,7 @@ void TComboBox::ItemsReplaced(const std::vector<std::string>& texts, bool cleare
   QStringList entries;
   entries.reserve(static_cast<qsizetype>(texts.size()));
   for (const std::string& text : texts) {
-    entries.append(ToQString(text));
+    entries.append(ToQString(ShortText(text)));
   }
   static_cast<QStringListModel*>(box->model())->setStringList(entries);
   box->setCurrentIndex(index);
