@@ -223,6 +223,43 @@ TEST(StringList, GrowsByManyLinesAndClears) {
   EXPECT_EQ(ContentOf(list), Lines{"a"});
 }
 
+// Random adds, deletes and reloads of lists of a few hundred lines against a plain vector,
+// so that lines are found across every way the list can index them: loaded, added, after
+// deletes of any length at any place, and once a line holds an LF of its own.
+TEST_F(StringListFile, RandomChangesKeepEveryLine) {
+  const std::string path = folder_.PathOf("plik.txt");
+  std::mt19937 random(2024);
+  const auto below = [&random](std::size_t bound) {
+    return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random);
+  };
+  for (const bool withLineFeeds : {false, true}) {
+    SCOPED_TRACE(withLineFeeds ? "a line with an LF added" : "lines without LF");
+    TStringList list;
+    Lines expected;
+    for (int step = 0; step < 3000; ++step) {
+      const std::size_t choice = below(50);
+      if (choice < 30 || expected.empty()) {
+        std::string line(below(20), static_cast<char>('a' + below(26)));
+        if (withLineFeeds && below(200) == 0) {
+          line += "\r\n";
+        }
+        list.Add(line);
+        expected.push_back(line);
+      } else if (choice < 49) {
+        const std::size_t index = below(expected.size());
+        const std::size_t count = below(std::min<std::size_t>(expected.size() - index, 20) + 1);
+        list.Delete(static_cast<int>(index), static_cast<int>(count));
+        expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(index),
+                       expected.begin() + static_cast<std::ptrdiff_t>(index + count));
+      } else if (!withLineFeeds) {
+        list.SaveToFile(path);
+        list.LoadFromFile(path);
+      }
+      ASSERT_EQ(ContentOf(list), expected) << "step " << step;
+    }
+  }
+}
+
 TEST_F(StringListFile, LoadFailureNamesTheFileAndTheReasonAndKeepsTheLines) {
   // A FIFO with no writer would block a plain open for ever.
   ASSERT_EQ(mkfifo(folder_.PathOf("fifo.txt").c_str(), 0600), 0);
