@@ -1,14 +1,28 @@
 // Start-up to the window shown, with a configuration file of 100,000 saved sets against
 // none: creating the main window (which loads the file and fills the chooser), showing it
 // and letting the toolkit lay it out and paint it once, on Qt's offscreen platform.
+//
+// Warm, as the benchmark library repeats it in one process; and cold, each start in a
+// fresh process as every real start is, beside the floor: a fresh process reading the
+// same file and counting its lines.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Glowny.h"
 #include "Konfiguracja.h"
@@ -16,36 +30,146 @@
 
 namespace {
 
+constexpr int kManySets = 100000;
+
+// Sets of five windows each: 100,000 of them make a file of about 25 MB and 2.7 million
+// lines.
 void WriteSets(int sets) {
   std::ofstream file(Konfiguracja::NazwaPliku(), std::ios::binary);
   for (int set = 0; set < sets; ++set) {
-    file << "Zestaw " << set << "\r\n1\r\nhttp://example.com/" << set
-         << "\r\n0\r\n0\r\n800\r\n600\r\n";
+    file << "Zestaw " << set << "\r\n5\r\n";
+    for (int window = 0; window < 5; ++window) {
+      file << "http://example.com/page/" << set * 5 + window << "\r\n"
+           << window * 300 - 8 << "\r\n"
+           << window * 20 << "\r\n1024\r\n768\r\n";
+    }
   }
+}
+
+// Creates the main window, shows it and lets it paint once; then takes it down again.
+void StartAndShow() {
+  Application->CreateForm(&fGlowny);
+  fGlowny->Show();
+  QCoreApplication::processEvents();
+  benchmark::DoNotOptimize(fGlowny->cbWczytane->Items().Count());
+}
+
+void CloseMainWindow() {
+  delete fGlowny;
+  fGlowny = nullptr;
+  QCoreApplication::processEvents();
 }
 
 void BM_Start(benchmark::State& state) {
   WriteSets(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    Application->CreateForm(&fGlowny);
-    fGlowny->Show();
-    QCoreApplication::processEvents();
-    benchmark::DoNotOptimize(fGlowny->cbWczytane->Items().Count());
+    StartAndShow();
     state.PauseTiming();
-    delete fGlowny;
-    fGlowny = nullptr;
-    QCoreApplication::processEvents();
+    CloseMainWindow();
     state.ResumeTiming();
   }
   std::filesystem::remove(Konfiguracja::NazwaPliku());
 }
-BENCHMARK(BM_Start)->Arg(0)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Start)->Arg(0)->Arg(kManySets)->Unit(benchmark::kMillisecond);
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The floor: the file's bytes read into one buffer and its lines counted.
+void ReadAndCountLines(const std::string& path) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat status {};
+  fstat(descriptor, &status);
+  const auto size = static_cast<std::size_t>(status.st_size);
+  auto bytes = std::make_unique_for_overwrite<char[]>(size);
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t now = read(descriptor, bytes.get() + got, size - got);
+    if (now <= 0) {
+      break;
+    }
+    got += static_cast<std::size_t>(now);
+  }
+  close(descriptor);
+  benchmark::DoNotOptimize(std::count(bytes.get(), bytes.get() + got, '\n'));
+}
+
+// Runs this program afresh with the arguments and gives back the seconds it printed.
+double InFreshProcess(const char* self, const std::vector<const char*>& arguments) {
+  int output[2];
+  if (pipe(output) != 0) {
+    std::perror("pipe");
+    std::exit(1);
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(output[1], STDOUT_FILENO);
+    std::vector<char*> argv = {const_cast<char*>(self)};
+    for (const char* argument : arguments) {
+      argv.push_back(const_cast<char*>(argument));
+    }
+    argv.push_back(nullptr);
+    execv(self, argv.data());
+    std::_Exit(127);
+  }
+  close(output[1]);
+  char text[64] = {};
+  const ssize_t got = read(output[0], text, sizeof text - 1);
+  close(output[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "A fresh start failed.\n");
+    std::exit(1);
+  }
+  return std::strtod(text, nullptr);
+}
+
+// The best of a few fresh runs: the least disturbed by the rest of the machine.
+double BestOf(int runs, const char* self, const std::vector<const char*>& arguments) {
+  double best = InFreshProcess(self, arguments);
+  for (int run = 1; run < runs; ++run) {
+    best = std::min(best, InFreshProcess(self, arguments));
+  }
+  return best;
+}
+
+void ReportColdStarts(const char* self) {
+  const std::string path = Konfiguracja::NazwaPliku();
+  WriteSets(kManySets);
+  ReadAndCountLines(path);  // Into the page cache, as a file read at every start is.
+  const double floor = BestOf(5, self, {"--fresh-floor"});
+  const double many = BestOf(5, self, {"--fresh-start"});
+  std::filesystem::remove(path);
+  const double none = BestOf(5, self, {"--fresh-start"});
+  std::printf(
+      "Cold start to the window shown: %.3f s with %d sets, %.3f s with none; the sets add "
+      "%.3f s, %.2f x the floor of %.3f s (a fresh process reading the file and counting its "
+      "lines).\n",
+      many, kManySets, none, many - none, (many - none) / floor, floor);
+  std::fflush(stdout);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  if (argc == 2 && std::strcmp(argv[1], "--fresh-floor") == 0) {
+    const auto start = std::chrono::steady_clock::now();
+    ReadAndCountLines(Konfiguracja::NazwaPliku());
+    std::printf("%.6f\n", SecondsSince(start));
+    return 0;
+  }
   Application->Initialize();
+  if (argc == 2 && std::strcmp(argv[1], "--fresh-start") == 0) {
+    const auto start = std::chrono::steady_clock::now();
+    StartAndShow();
+    std::printf("%.6f\n", SecondsSince(start));
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
+  ReportColdStarts(argv[0]);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

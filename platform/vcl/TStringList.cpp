@@ -1,6 +1,7 @@
 #include "TStringList.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -59,13 +60,55 @@ BlockMasks ScanBlock(const char* text, std::size_t position, std::size_t size) {
   return {mask('\r'), mask('\n'), mask('\0')};
 }
 
-// The number of lines when the text is in the form this list keeps, every line ending in
-// CR LF and no NUL; nothing when it is not. That is the form every file this list writes
-// has, so it is worth checking sixteen bytes at a time.
-std::optional<std::size_t> CountCrLfLines(const char* text, std::size_t size) {
-  if (size != 0 && (size < 2 || text[size - 2] != '\r' || text[size - 1] != '\n')) {
+// The number of bits set in a block's mask. A table, since the baseline x86-64 has no
+// POPCNT instruction and the builtin then becomes a library call.
+unsigned CountBits(unsigned mask) {
+  static constexpr auto kBits = [] {
+    std::array<unsigned char, 256> bits{};
+    for (std::size_t byte = 0; byte < bits.size(); ++byte) {
+      bits[byte] = static_cast<unsigned char>((byte & 1) + bits[byte / 2]);
+    }
+    return bits;
+  }();
+  return kBits[mask & 0xFFu] + kBits[(mask >> 8) & 0xFFu];
+}
+
+// Appends where the lines begin that follow the block's LFs and are due a mark; toNextMark
+// counts down the LFs still to pass before the next marked line.
+void MarkBlock(unsigned lineFeeds, std::size_t block, std::size_t size, std::size_t& toNextMark,
+               std::vector<std::size_t>& marks) {
+  const std::size_t found = CountBits(lineFeeds);
+  if (found < toNextMark) {
+    toNextMark -= found;
+    return;
+  }
+  for (; lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
+    if (--toNextMark != 0) {
+      continue;
+    }
+    const std::size_t begin = block + static_cast<std::size_t>(__builtin_ctz(lineFeeds)) + 1;
+    // The text's last LF begins no line.
+    if (begin < size) {
+      marks.push_back(begin);
+    }
+    toNextMark = kMarkStride;
+  }
+}
+
+// When the text is in the form this list keeps, every line ending in CR LF and no NUL,
+// appends where every kMarkStride-th line begins to the marks and returns the number of
+// lines; nothing when it is not. That is the form every file this list writes has, so it
+// is worth checking sixteen bytes at a time, in the one pass that marks the lines.
+std::optional<std::size_t> IndexCrLfLines(const char* text, std::size_t size,
+                                          std::vector<std::size_t>& marks) {
+  if (size == 0) {
+    return 0;
+  }
+  if (size < 2 || text[size - 2] != '\r' || text[size - 1] != '\n') {
     return std::nullopt;
   }
+  marks.push_back(0);
+  std::size_t toNextMark = kMarkStride;
   std::size_t lines = 0;
   unsigned carriageReturnBefore = 0;
   for (std::size_t position = 0; position < size; position += 16) {
@@ -74,10 +117,12 @@ std::optional<std::size_t> CountCrLfLines(const char* text, std::size_t size) {
     // between two blocks.
     const unsigned shiftedReturns = ((masks.carriageReturns << 1) | carriageReturnBefore) & 0xFFFFu;
     if (masks.nuls != 0 || shiftedReturns != masks.lineFeeds) {
+      marks.clear();
       return std::nullopt;
     }
     carriageReturnBefore = masks.carriageReturns >> 15;
-    lines += static_cast<std::size_t>(__builtin_popcount(masks.lineFeeds));
+    lines += CountBits(masks.lineFeeds);
+    MarkBlock(masks.lineFeeds, position, size, toNextMark, marks);
   }
   return lines;
 }
@@ -87,33 +132,16 @@ std::optional<std::size_t> CountCrLfLines(const char* text, std::size_t size) {
 void MarkLines(const char* text, std::size_t position, std::size_t size,
                std::vector<std::size_t>& marks) {
   marks.push_back(position);
-  // The LFs still to pass before the next marked line begins.
   std::size_t toNextMark = kMarkStride;
   for (std::size_t block = position; block < size; block += 16) {
-    unsigned lineFeeds = ScanBlock(text, block, size).lineFeeds;
-    const auto found = static_cast<std::size_t>(__builtin_popcount(lineFeeds));
-    if (found < toNextMark) {
-      toNextMark -= found;
-      continue;
-    }
-    for (; lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
-      if (--toNextMark != 0) {
-        continue;
-      }
-      const std::size_t begin = block + static_cast<std::size_t>(__builtin_ctz(lineFeeds)) + 1;
-      // The text's last LF begins no line.
-      if (begin < size) {
-        marks.push_back(begin);
-      }
-      toNextMark = kMarkStride;
-    }
+    MarkBlock(ScanBlock(text, block, size).lineFeeds, block, size, toNextMark, marks);
   }
 }
 
 #else
 
 // Without SSE2 every text is read byte by byte.
-std::optional<std::size_t> CountCrLfLines(const char*, std::size_t) {
+std::optional<std::size_t> IndexCrLfLines(const char*, std::size_t, std::vector<std::size_t>&) {
   return std::nullopt;
 }
 
@@ -275,15 +303,15 @@ void TStringList::LoadFromFile(const std::string& fileName) {
   std::size_t count = 0;
   std::vector<std::size_t> marks;
   std::optional<std::string> cutShort;
-  if (const std::optional<std::size_t> crLfLines = CountCrLfLines(file.data.get(), file.size)) {
+  // Every line takes at least its line end, which bounds the marks; memory reserved but
+  // never touched costs no physical pages.
+  marks.reserve(file.size / kLineEndSize / kMarkStride + 2);
+  if (const std::optional<std::size_t> crLfLines =
+          IndexCrLfLines(file.data.get(), file.size, marks)) {
     if (*crLfLines > kMaximumLines) {
       RaiseTooManyLines(fileName);
     }
     count = *crLfLines;
-    marks.reserve(WithRoomToGrow(count / kMarkStride + 1));
-    if (count != 0) {
-      MarkLines(file.data.get(), 0, file.size, marks);
-    }
   } else {
     // Any other form is copied line by line into the form the list keeps.
     const char* text = file.data.get();
@@ -309,7 +337,6 @@ void TStringList::LoadFromFile(const std::string& fileName) {
     FileAccess::FileBytes kept;
     kept.capacity = WithRoomToGrow(size);
     kept.data = std::make_unique_for_overwrite<char[]>(kept.capacity + kScanPadding);
-    marks.reserve(WithRoomToGrow(count / kMarkStride + 1));
     std::size_t line = 0;
     ForEachLine(
         text, textSize, [&kept, &marks, &line, text](std::size_t begin, std::size_t length) {
