@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -138,7 +139,43 @@ void MarkLines(const char* text, std::size_t position, std::size_t size,
   }
 }
 
+// Where the line begins that follows the skip-th LF from the position on, and where its
+// own LF is; the text's lines each end in an LF.
+std::pair<std::size_t, std::size_t> FindLine(const char* text, std::size_t position,
+                                             std::size_t size, std::size_t skip) {
+  std::size_t begin = position;
+  for (std::size_t block = position;; block += 16) {
+    unsigned lineFeeds = ScanBlock(text, block, size).lineFeeds;
+    const std::size_t found = CountBits(lineFeeds);
+    if (found < skip) {
+      skip -= found;
+      continue;
+    }
+    for (; lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
+      const std::size_t lineFeed = block + static_cast<std::size_t>(__builtin_ctz(lineFeeds));
+      if (skip == 0) {
+        return {begin, lineFeed};
+      }
+      if (--skip == 0) {
+        begin = lineFeed + 1;
+      }
+    }
+  }
+}
+
 #else
+
+std::pair<std::size_t, std::size_t> FindLine(const char* text, std::size_t position,
+                                             std::size_t size, std::size_t skip) {
+  const auto nextLineFeed = [text, size](std::size_t from) {
+    return static_cast<std::size_t>(
+        static_cast<const char*>(std::memchr(text + from, '\n', size - from)) - text);
+  };
+  for (; skip != 0; --skip) {
+    position = nextLineFeed(position) + 1;
+  }
+  return {position, nextLineFeed(position)};
+}
 
 // Without SSE2 every text is read byte by byte.
 std::optional<std::size_t> IndexCrLfLines(const char*, std::size_t, std::vector<std::size_t>&) {
@@ -200,15 +237,9 @@ TStringList::Span TStringList::Line(std::size_t index) const {
   if (everyLine_) {
     return {starts_[index], starts_[index + 1] - starts_[index] - kLineEndSize};
   }
-  std::size_t begin = marks_[index / kMarkStride];
-  for (std::size_t skip = index % kMarkStride; skip != 0; --skip) {
-    begin = static_cast<std::size_t>(
-                static_cast<const char*>(std::memchr(text + begin, '\n', size_ - begin)) - text) +
-            1;
-  }
-  const auto end = static_cast<std::size_t>(
-      static_cast<const char*>(std::memchr(text + begin, '\n', size_ - begin)) - text);
-  return {begin, end + 1 - kLineEndSize - begin};
+  const auto [begin, lineFeed] =
+      FindLine(text, marks_[index / kMarkStride], size_, index % kMarkStride);
+  return {begin, lineFeed + 1 - kLineEndSize - begin};
 }
 
 void TStringList::Add(std::string_view text) {
