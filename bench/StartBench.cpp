@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
@@ -27,6 +28,7 @@
 #include "Glowny.h"
 #include "Konfiguracja.h"
 #include "TApplication.h"
+#include "qt/ControlWidget.h"
 
 namespace {
 
@@ -71,6 +73,60 @@ void BM_Start(benchmark::State& state) {
   std::filesystem::remove(Konfiguracja::NazwaPliku());
 }
 BENCHMARK(BM_Start)->Arg(0)->Arg(kManySets)->Unit(benchmark::kMillisecond);
+
+// A set whose name is 10 MB long, then one whose address is.
+void WriteLongValues() {
+  const std::string tenMegabytes(10 << 20, 'x');
+  std::ofstream file(Konfiguracja::NazwaPliku(), std::ios::binary);
+  file << "Krótki\r\n0\r\n"
+       << tenMegabytes << "\r\n0\r\nDługi adres\r\n1\r\nhttp://example.com/" << tenMegabytes
+       << "\r\n0\r\n0\r\n800\r\n600\r\n";
+}
+
+void BM_StartWithLongValues(benchmark::State& state) {
+  WriteLongValues();
+  for (auto _ : state) {
+    StartAndShow();
+    state.PauseTiming();
+    CloseMainWindow();
+    state.ResumeTiming();
+  }
+  std::filesystem::remove(Konfiguracja::NazwaPliku());
+}
+BENCHMARK(BM_StartWithLongValues)->Unit(benchmark::kMillisecond);
+
+// Choosing in "Przywróć ustawienia" the set of the 10 MB name (1) or address (2), and the
+// short one in between so that each choice shows its set afresh.
+void BM_ChooseLongValue(benchmark::State& state) {
+  WriteLongValues();
+  StartAndShow();
+  for (auto _ : state) {
+    for (const int item : {static_cast<int>(state.range(0)), 0}) {
+      fGlowny->cbWczytane->SetItemIndex(item);
+      fGlowny->cbWczytaneClick();
+      QCoreApplication::processEvents();
+    }
+  }
+  CloseMainWindow();
+  std::filesystem::remove(Konfiguracja::NazwaPliku());
+}
+BENCHMARK(BM_ChooseLongValue)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Opening the chooser of "Przywróć ustawienia", which lists the 10 MB name, and closing it.
+void BM_OpenChooserWithLongName(benchmark::State& state) {
+  WriteLongValues();
+  StartAndShow();
+  auto* chooser = fGlowny->cbWczytane->Widget().As<QComboBox>();
+  for (auto _ : state) {
+    chooser->showPopup();
+    QCoreApplication::processEvents();
+    chooser->hidePopup();
+    QCoreApplication::processEvents();
+  }
+  CloseMainWindow();
+  std::filesystem::remove(Konfiguracja::NazwaPliku());
+}
+BENCHMARK(BM_OpenChooserWithLongName)->Unit(benchmark::kMillisecond);
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
