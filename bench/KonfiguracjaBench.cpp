@@ -5,8 +5,7 @@
 // floor and the file's size.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -25,6 +25,7 @@
 
 #include "Konfiguracja.h"
 #include "PlikKonfiguracji.h"
+#include "ReadAndCountLines.h"
 #include "TStringList.h"
 
 namespace {
@@ -52,10 +53,12 @@ std::vector<TOkienko> Windows(int set, std::mt19937& random) {
   return windows;
 }
 
-void Generate(int sets) {
+// Writes sets of five windows to the file until it holds the given number of sets or has
+// the given size.
+void Generate(const std::string& path, int sets, std::streamoff bytes) {
   std::mt19937 random(12345);
-  std::ofstream file(SetsFile(sets), std::ios::binary);
-  for (int set = 0; set < sets; ++set) {
+  std::ofstream file(path, std::ios::binary);
+  for (int set = 0; set < sets && file.tellp() < bytes; ++set) {
     file << "Zestaw " << set << "\r\n" << kWindowsPerSet << "\r\n";
     for (const TOkienko& window : Windows(set, random)) {
       file << window.Adres << "\r\n"
@@ -71,25 +74,6 @@ std::unique_ptr<TStringList> Loaded(std::int64_t sets) {
   auto list = std::make_unique<TStringList>();
   TPlikKonfiguracji(SetsFile(sets)).Wczytaj(*list);
   return list;
-}
-
-// The floor of a load: reading the file's bytes into one buffer and counting its lines.
-void ReadAndCountLines(const std::string& path) {
-  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat status {};
-  fstat(descriptor, &status);
-  const auto size = static_cast<std::size_t>(status.st_size);
-  auto bytes = std::make_unique_for_overwrite<char[]>(size);
-  std::size_t got = 0;
-  while (got < size) {
-    const ssize_t now = read(descriptor, bytes.get() + got, size - got);
-    if (now <= 0) {
-      break;
-    }
-    got += static_cast<std::size_t>(now);
-  }
-  close(descriptor);
-  benchmark::DoNotOptimize(std::count(bytes.get(), bytes.get() + got, '\n'));
 }
 
 // As the start of the program loads: the file read and every set's name handed on.
@@ -188,6 +172,8 @@ Measured InFreshProcess(const std::function<void()>& step) {
   const pid_t child = fork();
   if (child == 0) {
     close(pipeEnds[0]);
+    // Memory the parent freed but kept would be reused unseen.
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = StatusKilobytes("VmRSS");
     const auto start = std::chrono::steady_clock::now();
@@ -221,23 +207,6 @@ Measured BestOf(int runs, const std::function<void()>& step) {
   return best;
 }
 
-// Writes sets of five windows until the file has at least the given size.
-void GenerateOfSize(const std::string& path, std::uintmax_t megabytes) {
-  std::mt19937 random(12345);
-  std::ofstream file(path, std::ios::binary);
-  const auto bytes = static_cast<std::streamoff>(megabytes << 20);
-  for (int set = 0; file.tellp() < bytes; ++set) {
-    file << "Zestaw " << set << "\r\n" << kWindowsPerSet << "\r\n";
-    for (const TOkienko& window : Windows(set, random)) {
-      file << window.Adres << "\r\n"
-           << window.X << "\r\n"
-           << window.Y << "\r\n"
-           << window.Szer << "\r\n"
-           << window.Wys << "\r\n";
-    }
-  }
-}
-
 // For each file, a fresh process loads it as the start does, beside one that only reads
 // it and counts its lines: time and peak memory against the file's size.
 void ReportFreshLoads(const std::vector<std::string>& paths) {
@@ -266,7 +235,7 @@ int main(int argc, char** argv) {
   }
   folder = pattern;
   for (const int sets : kSetCounts) {
-    Generate(sets);
+    Generate(SetsFile(sets), sets, std::numeric_limits<std::streamoff>::max());
   }
   // Large files, in MB, from KAFRAN_BENCH_LARGE_MB (say "100,1024"; 100 by default).
   std::vector<std::string> paths = {SetsFile(kSetCounts[std::size(kSetCounts) - 1])};
@@ -274,7 +243,8 @@ int main(int argc, char** argv) {
   std::istringstream sizes(large != nullptr ? large : "100");
   for (std::string size; std::getline(sizes, size, ',');) {
     paths.push_back(folder + "/duzy-" + size + ".txt");
-    GenerateOfSize(paths.back(), std::stoull(size));
+    Generate(paths.back(), std::numeric_limits<int>::max(),
+             static_cast<std::streamoff>(std::stoll(size) << 20));
   }
   ReportFreshLoads(paths);
 

@@ -7,8 +7,6 @@
 // same file and counting its lines.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,12 +19,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Glowny.h"
 #include "Konfiguracja.h"
+#include "ReadAndCountLines.h"
 #include "TApplication.h"
 #include "qt/ControlWidget.h"
 
@@ -62,8 +61,9 @@ void CloseMainWindow() {
   QCoreApplication::processEvents();
 }
 
-void BM_Start(benchmark::State& state) {
-  WriteSets(static_cast<int>(state.range(0)));
+// Times starts with the file that write makes.
+void TimeStarts(benchmark::State& state, const std::function<void()>& write) {
+  write();
   for (auto _ : state) {
     StartAndShow();
     state.PauseTiming();
@@ -71,6 +71,10 @@ void BM_Start(benchmark::State& state) {
     state.ResumeTiming();
   }
   std::filesystem::remove(Konfiguracja::NazwaPliku());
+}
+
+void BM_Start(benchmark::State& state) {
+  TimeStarts(state, [&state] { WriteSets(static_cast<int>(state.range(0))); });
 }
 BENCHMARK(BM_Start)->Arg(0)->Arg(kManySets)->Unit(benchmark::kMillisecond);
 
@@ -84,14 +88,7 @@ void WriteLongValues() {
 }
 
 void BM_StartWithLongValues(benchmark::State& state) {
-  WriteLongValues();
-  for (auto _ : state) {
-    StartAndShow();
-    state.PauseTiming();
-    CloseMainWindow();
-    state.ResumeTiming();
-  }
-  std::filesystem::remove(Konfiguracja::NazwaPliku());
+  TimeStarts(state, WriteLongValues);
 }
 BENCHMARK(BM_StartWithLongValues)->Unit(benchmark::kMillisecond);
 
@@ -130,25 +127,6 @@ BENCHMARK(BM_OpenChooserWithLongName)->Unit(benchmark::kMillisecond);
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The floor: the file's bytes read into one buffer and its lines counted.
-void ReadAndCountLines(const std::string& path) {
-  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat status {};
-  fstat(descriptor, &status);
-  const auto size = static_cast<std::size_t>(status.st_size);
-  auto bytes = std::make_unique_for_overwrite<char[]>(size);
-  std::size_t got = 0;
-  while (got < size) {
-    const ssize_t now = read(descriptor, bytes.get() + got, size - got);
-    if (now <= 0) {
-      break;
-    }
-    got += static_cast<std::size_t>(now);
-  }
-  close(descriptor);
-  benchmark::DoNotOptimize(std::count(bytes.get(), bytes.get() + got, '\n'));
 }
 
 // Runs this program afresh with the arguments and gives back the seconds it printed.
