@@ -264,9 +264,9 @@ TEST(Konfiguracja, ZapisOdrzucaTekstZKoncemWierszaLubNul) {
        std::string("1\0", 2)},
       // Quoted up to 200 bytes, cut before a character.
       {"długa nazwa",
-       "x" + Powtorz("ą", 150) + "\n",
+       std::string("x").append(Powtorz("ą", 150)).append("\n"),
        {"about:blank", "0", "0", "1", "1"},
-       "x" + Powtorz("ą", 99) + "…"},
+       std::string("x").append(Powtorz("ą", 99)).append("…")},
   };
   for (const auto& przypadek : przypadki) {
     SCOPED_TRACE(przypadek.opis);
