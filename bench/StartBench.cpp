@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,8 +130,25 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Runs this program afresh with the arguments and gives back the seconds it printed.
-double InFreshProcess(const char* self, const std::vector<const char*>& arguments) {
+// What a fresh process printed: the seconds its step took, and its peak resident memory.
+struct Fresh {
+  double seconds;
+  long peakKilobytes;
+};
+
+// The peak resident memory of this process so far, from /proc/self/status.
+long PeakKilobytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) {
+      return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+  }
+  return -1;
+}
+
+// Runs this program afresh with the argument and gives back what it printed.
+Fresh InFreshProcess(const char* self, const char* argument) {
   int output[2];
   if (pipe(output) != 0) {
     std::perror("pipe");
@@ -139,12 +157,8 @@ double InFreshProcess(const char* self, const std::vector<const char*>& argument
   const pid_t child = fork();
   if (child == 0) {
     dup2(output[1], STDOUT_FILENO);
-    std::vector<char*> argv = {const_cast<char*>(self)};
-    for (const char* argument : arguments) {
-      argv.push_back(const_cast<char*>(argument));
-    }
-    argv.push_back(nullptr);
-    execv(self, argv.data());
+    char* argv[] = {const_cast<char*>(self), const_cast<char*>(argument), nullptr};
+    execv(self, argv);
     std::_Exit(127);
   }
   close(output[1]);
@@ -157,32 +171,49 @@ double InFreshProcess(const char* self, const std::vector<const char*>& argument
     std::fprintf(stderr, "A fresh start failed.\n");
     std::exit(1);
   }
-  return std::strtod(text, nullptr);
+  char* end = nullptr;
+  const double seconds = std::strtod(text, &end);
+  return {seconds, std::strtol(end, nullptr, 10)};
 }
 
 // The best of a few fresh runs: the least disturbed by the rest of the machine.
-double BestOf(int runs, const char* self, const std::vector<const char*>& arguments) {
-  double best = InFreshProcess(self, arguments);
+Fresh BestOf(int runs, const char* self, const char* argument) {
+  Fresh best = InFreshProcess(self, argument);
   for (int run = 1; run < runs; ++run) {
-    best = std::min(best, InFreshProcess(self, arguments));
+    const Fresh fresh = InFreshProcess(self, argument);
+    best.seconds = std::min(best.seconds, fresh.seconds);
+    best.peakKilobytes = std::min(best.peakKilobytes, fresh.peakKilobytes);
   }
   return best;
 }
 
+// For each number of sets (KAFRAN_BENCH_START_SETS, say "100000,4000000"; 100,000 by
+// default): the time to the window shown and the peak memory, against a start without
+// sets and against the floor.
 void ReportColdStarts(const char* self) {
   const std::string path = Konfiguracja::NazwaPliku();
-  WriteSets(kManySets);
-  ReadAndCountLines(path);  // Into the page cache, as a file read at every start is.
-  const double floor = BestOf(5, self, {"--fresh-floor"});
-  const double many = BestOf(5, self, {"--fresh-start"});
-  std::filesystem::remove(path);
-  const double none = BestOf(5, self, {"--fresh-start"});
-  std::printf(
-      "Cold start to the window shown: %.3f s with %d sets, %.3f s with none; the sets add "
-      "%.3f s, %.2f x the floor of %.3f s (a fresh process reading the file and counting its "
-      "lines).\n",
-      many, kManySets, none, many - none, (many - none) / floor, floor);
-  std::fflush(stdout);
+  const Fresh none = BestOf(5, self, "--fresh-start");
+  const char* counts = std::getenv("KAFRAN_BENCH_START_SETS");
+  std::istringstream list(counts != nullptr ? counts : std::to_string(kManySets));
+  for (std::string count; std::getline(list, count, ',');) {
+    const int sets = std::stoi(count);
+    WriteSets(sets);
+    ReadAndCountLines(path);  // Into the page cache, as a file read at every start is.
+    const double megabytes = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
+    const Fresh floor = BestOf(5, self, "--fresh-floor");
+    const Fresh many = BestOf(5, self, "--fresh-start");
+    std::filesystem::remove(path);
+    const double added = many.seconds - none.seconds;
+    const double addedMegabytes =
+        static_cast<double>(many.peakKilobytes - none.peakKilobytes) / 1024;
+    std::printf(
+        "Cold start to the window shown, %d sets (%.0f MB): %.3f s, against %.3f s with none; "
+        "the sets add %.3f s, %.2f x the floor of %.3f s (a fresh process reading the file and "
+        "counting its lines), and %.0f MB of peak memory, %.2f x the file.\n",
+        sets, megabytes, many.seconds, none.seconds, added, added / floor.seconds, floor.seconds,
+        addedMegabytes, addedMegabytes / megabytes);
+    std::fflush(stdout);
+  }
 }
 
 }  // namespace
@@ -192,14 +223,14 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--fresh-floor") == 0) {
     const auto start = std::chrono::steady_clock::now();
     ReadAndCountLines(Konfiguracja::NazwaPliku());
-    std::printf("%.6f\n", SecondsSince(start));
+    std::printf("%.6f %ld\n", SecondsSince(start), PeakKilobytes());
     return 0;
   }
   Application->Initialize();
   if (argc == 2 && std::strcmp(argv[1], "--fresh-start") == 0) {
     const auto start = std::chrono::steady_clock::now();
     StartAndShow();
-    std::printf("%.6f\n", SecondsSince(start));
+    std::printf("%.6f %ld\n", SecondsSince(start), PeakKilobytes());
     std::fflush(stdout);
     std::_Exit(0);
   }
