@@ -27,9 +27,8 @@ std::string Wiersz(std::int64_t pozycja) {
 
 // Reads the count of the set whose name is at the position. A missing count, one that is
 // not an integer and a negative one raise an error naming the line and the set, so that
-// no walk can stand still or step back.
-// The name is read only for a message: the walks read every set's header, and most never
-// need it.
+// no walk can stand still or step back. The name is read only for a message: the walks
+// read every set's header, and most never need it.
 TNaglowek CzytajNaglowek(const TStringList& linie, int pozycja) {
   const auto nazwa = [&linie, pozycja] { return Cytat(linie.Strings(pozycja)); };
   if (pozycja < 0 || pozycja >= linie.Count()) {

@@ -18,9 +18,9 @@ class TPlikKonfiguracji {
 
   // Replaces the lines with the file's when anything is at the path; nothing there is a
   // fresh start and leaves the lines; either way the temporary files that a killed save
-  // left beside it go. Raises the list's EFOpenError when the file cannot
-  // be read wholly (unreadable, not a regular file, text cut off by a NUL, in which case
-  // the lines hold the text before it); every later write is then refused.
+  // left beside it go. Raises the list's EFOpenError when the file cannot be read wholly
+  // (unreadable, not a regular file, text cut off by a NUL, in which case the lines hold
+  // the text before it); every later write is then refused.
   void Wczytaj(TStringList& linie);
 
   // Raises EFCreateError, naming the file and why nothing is written, when the file was
