@@ -17,7 +17,7 @@ namespace {
 
 // The entries as the box shows them, one after another in one string: the toolkit's own
 // models make an object or a string per entry, which made a chooser of 100,000 names five
-// times slower to fill and took a third as much memory again as the file they came from.
+// times slower to fill and took a quarter as much memory again as the file they came from.
 class ShownEntries : public QAbstractListModel {
  public:
   explicit ShownEntries(QObject* parent) : QAbstractListModel(parent) {}
