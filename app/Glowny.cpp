@@ -218,9 +218,14 @@ void TfGlowny::FormCreate() {
   SetCaption(Caption() + " - " + wWersja->PodajWersje(8));
   try {
     FPlikKonfiguracji->Wczytaj(*FKonfiguracja);
-  } catch (const EFOpenError&) {
-    // Text that a NUL cut short is still listed; the file stays unwritten for the run.
-    OdswListeWczytanych();
+  } catch (EFOpenError& blad) {
+    // Text that a NUL cut short is still listed; the file stays unwritten for the run. The
+    // NUL is named first, before any set it cut short: it is the cause.
+    try {
+      OdswListeWczytanych();
+    } catch (const Exception& skutek) {
+      blad.SetMessage(blad.Message() + " " + skutek.Message());
+    }
     throw;
   }
   OdswListeWczytanych();

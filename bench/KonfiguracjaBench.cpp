@@ -1,26 +1,31 @@
 // The configuration store on generated files of 1,000, 10,000 and 100,000 saved sets
 // of five windows, against a floor: reading the same file's bytes and counting its
-// lines. Before the timings, a child process loads the largest file once and reports
-// its peak memory against the file's size.
+// lines. Before the timings, fresh processes load the largest of them and files of 100 MB
+// or more, as a start of the program does, and report time and peak memory against the
+// floor and the file's size.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Konfiguracja.h"
 #include "PlikKonfiguracji.h"
+#include "ReadAndCountLines.h"
 #include "TStringList.h"
 
 namespace {
@@ -48,10 +53,12 @@ std::vector<TOkienko> Windows(int set, std::mt19937& random) {
   return windows;
 }
 
-void Generate(int sets) {
+// Writes sets of five windows to the file until it holds the given number of sets or has
+// the given size.
+void Generate(const std::string& path, int sets, std::streamoff bytes) {
   std::mt19937 random(12345);
-  std::ofstream file(SetsFile(sets), std::ios::binary);
-  for (int set = 0; set < sets; ++set) {
+  std::ofstream file(path, std::ios::binary);
+  for (int set = 0; set < sets && file.tellp() < bytes; ++set) {
     file << "Zestaw " << set << "\r\n" << kWindowsPerSet << "\r\n";
     for (const TOkienko& window : Windows(set, random)) {
       file << window.Adres << "\r\n"
@@ -69,38 +76,29 @@ std::unique_ptr<TStringList> Loaded(std::int64_t sets) {
   return list;
 }
 
+// As the start of the program loads: the file read and every set's name handed on.
+void LoadAndListNames(const std::string& path) {
+  TStringList list;
+  TPlikKonfiguracji(path).Wczytaj(list);
+  std::int64_t names = 0;
+  Konfiguracja::PodajNazwy(list, [&names](const std::string& name) {
+    benchmark::DoNotOptimize(name.data());
+    ++names;
+  });
+  benchmark::DoNotOptimize(names);
+}
+
 void BM_Floor(benchmark::State& state) {
   const std::string path = SetsFile(state.range(0));
   for (auto _ : state) {
-    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat status {};
-    fstat(descriptor, &status);
-    const auto size = static_cast<std::size_t>(status.st_size);
-    auto bytes = std::make_unique_for_overwrite<char[]>(size);
-    std::size_t got = 0;
-    while (got < size) {
-      const ssize_t now = read(descriptor, bytes.get() + got, size - got);
-      if (now <= 0) {
-        break;
-      }
-      got += static_cast<std::size_t>(now);
-    }
-    close(descriptor);
-    benchmark::DoNotOptimize(std::count(bytes.get(), bytes.get() + got, '\n'));
+    ReadAndCountLines(path);
   }
 }
 
 void BM_LoadAndListNames(benchmark::State& state) {
   const std::string path = SetsFile(state.range(0));
   for (auto _ : state) {
-    TStringList list;
-    TPlikKonfiguracji(path).Wczytaj(list);
-    std::int64_t names = 0;
-    Konfiguracja::PodajNazwy(list, [&names](const std::string& name) {
-      benchmark::DoNotOptimize(name.data());
-      ++names;
-    });
-    benchmark::DoNotOptimize(names);
+    LoadAndListNames(path);
   }
 }
 
@@ -155,35 +153,76 @@ long StatusKilobytes(const std::string& field) {
   return -1;
 }
 
-// Loads the largest file in a child process, whose peak resident memory starts from
-// where it stands (writing 5 to clear_refs resets the peak), and prints the peak and
-// what stays resident once loaded, against the file's size.
-void ReportPeakMemory() {
-  const std::string path = SetsFile(kSetCounts[std::size(kSetCounts) - 1]);
+// What one step did in a fresh process: its time, and its peak resident memory above
+// what the process held before it (writing 5 to clear_refs resets the peak).
+struct Measured {
+  double seconds = 0;
+  long peakKilobytes = 0;
+};
+
+// Runs the step in a child process, as a start of the program would, and gives back what
+// it measured; the step's own result goes to the child's output.
+Measured InFreshProcess(const std::function<void()>& step) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) {
+    std::perror("pipe");
+    std::exit(1);
+  }
   std::fflush(stdout);
   const pid_t child = fork();
   if (child == 0) {
+    close(pipeEnds[0]);
+    // Memory the parent freed but kept would be reused unseen.
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = StatusKilobytes("VmRSS");
-    if (StatusKilobytes("VmHWM") > before + 1024) {
-      std::printf("The peak could not be reset; no memory figure.\n");
-      std::_Exit(1);
-    }
-    TStringList list;
-    TPlikKonfiguracji(path).Wczytaj(list);
-    const long loaded = StatusKilobytes("VmRSS") - before;
-    const long peak = StatusKilobytes("VmHWM") - before;
-    const double fileKilobytes = static_cast<double>(std::filesystem::file_size(path)) / 1024;
-    std::printf(
-        "Load of %s: file %.0f kB, %d lines; peak memory +%ld kB (%.2f x the file), "
-        "resident once loaded +%ld kB (%.2f x).\n",
-        path.c_str(), fileKilobytes, list.Count(), peak, static_cast<double>(peak) / fileKilobytes,
-        loaded, static_cast<double>(loaded) / fileKilobytes);
-    std::fflush(stdout);
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    Measured measured;
+    measured.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    measured.peakKilobytes = StatusKilobytes("VmHWM") - before;
+    (void)!write(pipeEnds[1], &measured, sizeof measured);
     std::_Exit(0);
   }
-  int status = 0;
-  waitpid(child, &status, 0);
+  close(pipeEnds[1]);
+  Measured measured;
+  if (read(pipeEnds[0], &measured, sizeof measured) != sizeof measured) {
+    std::fprintf(stderr, "The measuring child failed.\n");
+    std::exit(1);
+  }
+  close(pipeEnds[0]);
+  waitpid(child, nullptr, 0);
+  return measured;
+}
+
+// The best of a few fresh runs: the least disturbed by the rest of the machine.
+Measured BestOf(int runs, const std::function<void()>& step) {
+  Measured best = InFreshProcess(step);
+  for (int run = 1; run < runs; ++run) {
+    const Measured measured = InFreshProcess(step);
+    best.seconds = std::min(best.seconds, measured.seconds);
+    best.peakKilobytes = std::min(best.peakKilobytes, measured.peakKilobytes);
+  }
+  return best;
+}
+
+// For each file, a fresh process loads it as the start does, beside one that only reads
+// it and counts its lines: time and peak memory against the file's size.
+void ReportFreshLoads(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    const double megabytes = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
+    ReadAndCountLines(path);  // Into the page cache, as a file read at every start is.
+    const Measured floor = BestOf(3, [&path] { ReadAndCountLines(path); });
+    const Measured load = BestOf(3, [&path] { LoadAndListNames(path); });
+    std::printf(
+        "Fresh load of %.0f MB: %.3f s (floor %.3f s, %.2f x), peak memory %.0f MB (%.2f x the "
+        "file; floor %.2f x).\n",
+        megabytes, load.seconds, floor.seconds, load.seconds / floor.seconds,
+        static_cast<double>(load.peakKilobytes) / 1024,
+        static_cast<double>(load.peakKilobytes) / 1024 / megabytes,
+        static_cast<double>(floor.peakKilobytes) / 1024 / megabytes);
+  }
 }
 
 }  // namespace
@@ -196,9 +235,18 @@ int main(int argc, char** argv) {
   }
   folder = pattern;
   for (const int sets : kSetCounts) {
-    Generate(sets);
+    Generate(SetsFile(sets), sets, std::numeric_limits<std::streamoff>::max());
   }
-  ReportPeakMemory();
+  // Large files, in MB, from KAFRAN_BENCH_LARGE_MB (say "100,1024"; 100 by default).
+  std::vector<std::string> paths = {SetsFile(kSetCounts[std::size(kSetCounts) - 1])};
+  const char* large = std::getenv("KAFRAN_BENCH_LARGE_MB");
+  std::istringstream sizes(large != nullptr ? large : "100");
+  for (std::string size; std::getline(sizes, size, ',');) {
+    paths.push_back(folder + "/duzy-" + size + ".txt");
+    Generate(paths.back(), std::numeric_limits<int>::max(),
+             static_cast<std::streamoff>(std::stoll(size) << 20));
+  }
+  ReportFreshLoads(paths);
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -4,6 +4,7 @@
 
 #include "Exceptions.h"
 #include "Modules.h"
+#include "ShortText.h"
 #include "SysUtils.h"
 #include "TStringList.h"
 
@@ -26,11 +27,15 @@ std::string Wiersz(std::int64_t pozycja) {
 
 // Reads the count of the set whose name is at the position. A missing count, one that is
 // not an integer and a negative one raise an error naming the line and the set, so that
-// no walk can stand still or step back.
+// no walk can stand still or step back. The name is read only for a message: the walks
+// read every set's header, and most never need it.
 TNaglowek CzytajNaglowek(const TStringList& linie, int pozycja) {
-  const std::string nazwa = linie.Strings(pozycja);
+  const auto nazwa = [&linie, pozycja] { return Cytat(linie.Strings(pozycja)); };
+  if (pozycja < 0 || pozycja >= linie.Count()) {
+    RaiseIndexError("listy", pozycja);
+  }
   if (pozycja + 1 >= linie.Count()) {
-    throw EStringListError("Zestaw " + Cytat(nazwa) + " z wiersza " + Wiersz(pozycja) +
+    throw EStringListError("Zestaw " + nazwa() + " z wiersza " + Wiersz(pozycja) +
                            " nie ma wiersza z liczbą okien.");
   }
   const std::string tekst = linie.Strings(pozycja + 1);
@@ -38,11 +43,11 @@ TNaglowek CzytajNaglowek(const TStringList& linie, int pozycja) {
   try {
     liczba = StrToInt(tekst);
   } catch (const EConvertError&) {
-    throw EConvertError("Liczba okien zestawu " + Cytat(nazwa) + " w wierszu " +
-                        Wiersz(pozycja + 1) + ", " + Cytat(tekst) + ", nie jest liczbą całkowitą.");
+    throw EConvertError("Liczba okien zestawu " + nazwa() + " w wierszu " + Wiersz(pozycja + 1) +
+                        ", " + Cytat(tekst) + ", nie jest liczbą całkowitą.");
   }
   if (liczba < 0) {
-    throw ERangeError("Liczba okien zestawu " + Cytat(nazwa) + " w wierszu " + Wiersz(pozycja + 1) +
+    throw ERangeError("Liczba okien zestawu " + nazwa() + " w wierszu " + Wiersz(pozycja + 1) +
                       ", " + Cytat(tekst) + ", jest ujemna.");
   }
   return {liczba, pozycja + 2 + std::int64_t{liczba} * 5};
@@ -73,10 +78,12 @@ void PrzejdzCalosc(const TStringList& linie, const NaZestaw& naZestaw) {
 }
 
 // A value with a line break would come back from the file as more lines, and one with a
-// NUL would end the file's text there; either way the sets after it would be lost.
+// NUL would end the file's text there; either way the sets after it would be lost. The
+// message quotes the value's start only: a pasted value may be megabytes long.
 void SprawdzWartosc(const std::string& wartosc) {
+  constexpr std::size_t kNajdluzszyCytat = 200;
   if (wartosc.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
-    throw EFCreateError("Tekst „" + wartosc +
+    throw EFCreateError("Tekst „" + ShortText(wartosc, kNajdluzszyCytat) +
                         "” zawiera znak końca wiersza lub znak NUL, więc nie może być zapisany.");
   }
 }

@@ -7,13 +7,15 @@
 TPlikKonfiguracji::TPlikKonfiguracji(std::string nazwa) : FNazwa(std::move(nazwa)) {}
 
 void TPlikKonfiguracji::Wczytaj(TStringList& linie) {
-  // A folder at the path is not a missing file: loading it raises, and so blocks writes.
-  if (!FileExists(FNazwa) && !DirectoryExists(FNazwa)) {
-    return;
-  }
+  // Loaded even when the file is missing, so that the temporary files of a killed save go
+  // in any case. A folder at the path is not a missing file: loading it raises, and so
+  // blocks writes.
   try {
     linie.LoadFromFile(FNazwa);
-  } catch (const Exception& blad) {
+  } catch (const EFOpenError& blad) {
+    if (!FileExists(FNazwa) && !DirectoryExists(FNazwa)) {
+      return;
+    }
     FBladWczytania = blad.Message();
     throw;
   }
@@ -47,6 +49,10 @@ void TPlikKonfiguracji::Przetworz(const std::function<void()>& krok) const {
     throw;
   } catch (ERangeError& blad) {
     nazwijPlik(blad);
+    throw;
+  } catch (EFCreateError& blad) {
+    blad.SetMessage("Nie można zapisać pliku „" + FNazwa + "”. " + blad.Message() +
+                    " Plik nie został zmieniony.");
     throw;
   }
 }

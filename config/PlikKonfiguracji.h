@@ -17,9 +17,10 @@ class TPlikKonfiguracji {
   const std::string& Nazwa() const { return FNazwa; }
 
   // Replaces the lines with the file's when anything is at the path; nothing there is a
-  // fresh start and leaves the lines. Raises the list's EFOpenError when the file cannot
-  // be read wholly (unreadable, not a regular file, text cut off by a NUL, in which case
-  // the lines hold the text before it); every later write is then refused.
+  // fresh start and leaves the lines; either way the temporary files that a killed save
+  // left beside it go. Raises the list's EFOpenError when the file cannot be read wholly
+  // (unreadable, not a regular file, text cut off by a NUL, in which case the lines hold
+  // the text before it); every later write is then refused.
   void Wczytaj(TStringList& linie);
 
   // Raises EFCreateError, naming the file and why nothing is written, when the file was
@@ -30,8 +31,8 @@ class TPlikKonfiguracji {
   void Zapisz(const TStringList& linie) const;
 
   // Runs a step over the lines read from the file. An error about their content (a
-  // count that is not a number or is negative, a set cut short) is raised again, of the
-  // same class, naming the file.
+  // count that is not a number or is negative, a set cut short), and a value the file
+  // cannot keep (EFCreateError), are raised again, of the same class, naming the file.
   void Przetworz(const std::function<void()>& krok) const;
 
  private:

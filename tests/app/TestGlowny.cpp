@@ -353,6 +353,8 @@ struct PrzypadekNieczytelnegoPliku {
   std::vector<std::string> nazwy;
   // Only a user who is not root is stopped by the file's permissions.
   bool tylkoBezRoota;
+  // The cause every refused write names, when it is only the start of the error above.
+  std::string (*przyczyna)(const std::string& plik) = nullptr;
 };
 
 using NieczytelnyPlik = GlownyTabelaTest<PrzypadekNieczytelnegoPliku>;
@@ -376,7 +378,7 @@ TEST_P(NieczytelnyPlik, IsNeverReplaced) {
   const std::string odmowa = "Nic nie zapisano: plik „" + plik_ +
                              "” nie został przy starcie wczytany w całości, a zapis zastąpiłby "
                              "to, czego nie wczytano. Przyczyna: " +
-                             blad;
+                             (przypadek.przyczyna != nullptr ? przypadek.przyczyna(plik_) : blad);
   Znalezione({{"about:blank", "1", "2", "3", "4"}});
   Zapisz("Nowy");
   OczekujBledu(odmowa);
@@ -420,6 +422,26 @@ INSTANTIATE_TEST_SUITE_P(
             },
             {"Praca"},
             false},
+        // The set the NUL cut short is damaged too, but the NUL is its cause.
+        PrzypadekNieczytelnegoPliku{
+            "a NUL before a sets count",
+            [](const std::string& p) {
+              WriteBytes(p, Linie({"Praca", "0"}) + "Zes" + std::string(1, '\0') + "\r\n0\r\n");
+            },
+            [](const std::string& p) {
+              return "Plik „" + p +
+                     "” ma w wierszu 3 znak NUL, na którym kończy się tekst; 5 dalszych "
+                     "bajtów nie wczytano. Plik „" +
+                     p +
+                     "” jest uszkodzony. Zestaw „Zes” z wiersza 3 nie ma wiersza z liczbą okien.";
+            },
+            {"Praca", "Zes"},
+            false,
+            [](const std::string& p) {
+              return "Plik „" + p +
+                     "” ma w wierszu 3 znak NUL, na którym kończy się tekst; 5 dalszych "
+                     "bajtów nie wczytano.";
+            }},
         PrzypadekNieczytelnegoPliku{"no read permission",
                                     [](const std::string& p) {
                                       WriteBytes(p, Linie({"Praca", "0"}));

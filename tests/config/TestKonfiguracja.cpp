@@ -241,6 +241,14 @@ TEST(Konfiguracja, UsuniecieZatrzymujeUszkodzonyZestawPrzedWybranym) {
   EXPECT_EQ(ZawartoscListy(lista), (Linie{"b", "x", "a", "0"}));
 }
 
+std::string Powtorz(const std::string& tekst, int razy) {
+  std::string wynik;
+  for (int i = 0; i < razy; ++i) {
+    wynik += tekst;
+  }
+  return wynik;
+}
+
 TEST(Konfiguracja, ZapisOdrzucaTekstZKoncemWierszaLubNul) {
   const struct {
     const char* opis;
@@ -254,6 +262,11 @@ TEST(Konfiguracja, ZapisOdrzucaTekstZKoncemWierszaLubNul) {
        "a",
        {"about:blank", "0", std::string("1\0", 2), "1", "1"},
        std::string("1\0", 2)},
+      // Quoted up to 200 bytes, cut before a character.
+      {"długa nazwa",
+       std::string("x").append(Powtorz("ą", 150)).append("\n"),
+       {"about:blank", "0", "0", "1", "1"},
+       std::string("x").append(Powtorz("ą", 99)).append("…")},
   };
   for (const auto& przypadek : przypadki) {
     SCOPED_TRACE(przypadek.opis);
@@ -297,10 +310,10 @@ TEST(PlikKonfiguracji, BledyTresciNazywajaPlikAInneNie) {
       {"ujemna liczba",
        [] { throw ERangeError("Ujemna."); },
        {"ERangeError", "Plik „/tmp/kafran.txt” jest uszkodzony. Ujemna."}},
-      // A value the file cannot keep says nothing about the file.
       {"tekst z końcem wiersza",
        [] { throw EFCreateError("Tekst."); },
-       {"EFCreateError", "Tekst."}},
+       {"EFCreateError",
+        "Nie można zapisać pliku „/tmp/kafran.txt”. Tekst. Plik nie został zmieniony."}},
       {"bez błędu", [] {}, {}},
   };
   for (const auto& przypadek : przypadki) {
@@ -321,10 +334,13 @@ class KonfiguracjaWPliku : public ::testing::Test {
   std::string plik_ = folder_.PathOf("kafran.txt");
 };
 
+// The temporary file of a save killed before the first one finished goes at the start.
 TEST_F(KonfiguracjaWPliku, BezPlikuNieMaZestawowAPierwszyZapisGoTworzy) {
+  WriteBytes(plik_ + ".1a2b.tmp", "Pra");
   TStringList lista;
   TPlikKonfiguracji(plik_).Wczytaj(lista);
   EXPECT_EQ(NazwyIBlad(lista), Linie{});
+  EXPECT_EQ(folder_.Entries(), Linie{});
 
   Konfiguracja::ZapiszZestaw(lista, "Praca",
                              {{"http://example.com/", "-8", "0", "1024", "768"},

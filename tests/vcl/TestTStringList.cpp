@@ -223,6 +223,43 @@ TEST(StringList, GrowsByManyLinesAndClears) {
   EXPECT_EQ(ContentOf(list), Lines{"a"});
 }
 
+// Random adds, deletes and reloads of lists of a few hundred lines against a plain vector,
+// so that lines are found across every way the list can index them: loaded, added, after
+// deletes of any length at any place, and once a line holds an LF of its own.
+TEST_F(StringListFile, RandomChangesKeepEveryLine) {
+  const std::string path = folder_.PathOf("plik.txt");
+  std::mt19937 random(2024);
+  const auto below = [&random](std::size_t bound) {
+    return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random);
+  };
+  for (const bool withLineFeeds : {false, true}) {
+    SCOPED_TRACE(withLineFeeds ? "a line with an LF added" : "lines without LF");
+    TStringList list;
+    Lines expected;
+    for (int step = 0; step < 3000; ++step) {
+      const std::size_t choice = below(50);
+      if (choice < 30 || expected.empty()) {
+        std::string line(below(20), static_cast<char>('a' + below(26)));
+        if (withLineFeeds && below(200) == 0) {
+          line += "\r\n";
+        }
+        list.Add(line);
+        expected.push_back(line);
+      } else if (choice < 49) {
+        const std::size_t index = below(expected.size());
+        const std::size_t count = below(std::min<std::size_t>(expected.size() - index, 20) + 1);
+        list.Delete(static_cast<int>(index), static_cast<int>(count));
+        expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(index),
+                       expected.begin() + static_cast<std::ptrdiff_t>(index + count));
+      } else if (!withLineFeeds) {
+        list.SaveToFile(path);
+        list.LoadFromFile(path);
+      }
+      ASSERT_EQ(ContentOf(list), expected) << "step " << step;
+    }
+  }
+}
+
 TEST_F(StringListFile, LoadFailureNamesTheFileAndTheReasonAndKeepsTheLines) {
   // A FIFO with no writer would block a plain open for ever.
   ASSERT_EQ(mkfifo(folder_.PathOf("fifo.txt").c_str(), 0600), 0);
@@ -475,7 +512,8 @@ TEST_F(StringListFile, SaveKeepsTheOwnerWhereItMay) {
 }
 
 // A save killed at any moment leaves the old file or the new one, never anything else;
-// what it leaves beside them is removed by the next load.
+// what it leaves beside them is removed by the next load. A temporary file left beside
+// them shows that the kill landed in the middle of a save, which some rounds must.
 TEST_F(StringListFile, SavesKilledAtAnyMomentLeaveTheOldOrTheNewFile) {
   const std::string path = folder_.PathOf("plik.txt");
   const auto content = [](char fill) {
@@ -486,6 +524,7 @@ TEST_F(StringListFile, SavesKilledAtAnyMomentLeaveTheOldOrTheNewFile) {
   const std::string newBytes = WrittenForm(content('b'));
   WriteBytes(path, oldBytes);
   std::mt19937 random(12345);
+  int killedMidSave = 0;
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
     const pid_t child = fork();
@@ -501,11 +540,79 @@ TEST_F(StringListFile, SavesKilledAtAnyMomentLeaveTheOldOrTheNewFile) {
     waitpid(child, nullptr, 0);
     const std::string bytes = ReadBytes(path);
     EXPECT_TRUE(bytes == oldBytes || bytes == newBytes) << bytes.size() << " bytes";
+    killedMidSave += folder_.Entries().size() > 1 ? 1 : 0;
+    TStringList list;
+    list.LoadFromFile(path);
+    EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"plik.txt"});
   }
-  TStringList list;
-  list.LoadFromFile(path);
+  EXPECT_GT(killedMidSave, 0);
+}
+
+// Several processes saving the same file in a loop, as two Kafrans open at once do: each
+// save's clean-up of stale temporary files must leave the others' running saves alone.
+// Every save succeeds, and every load between them finds one save's lines whole.
+class ConcurrentSaves : public StringListFile, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ConcurrentSaves, AllSucceedAndTheFileIsAlwaysOneWholeSave) {
+  constexpr int kRounds = 300;
+  constexpr int kLinesPerSave = 200;
+  const std::string path = folder_.PathOf("plik.txt");
+  struct Writer {
+    pid_t process;
+    int report;
+  };
+  std::vector<Writer> writers;
+  for (int writer = 0; writer < GetParam(); ++writer) {
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      close(report[0]);
+      int failedSaves = 0;
+      int brokenLoads = 0;
+      std::string firstError;
+      for (int round = 0; round < kRounds; ++round) {
+        const std::string line = "zapis " + std::to_string(writer) + "." + std::to_string(round);
+        TStringList list;
+        Fill(list, Lines(kLinesPerSave, line));
+        try {
+          list.SaveToFile(path);
+        } catch (const std::exception& error) {
+          ++failedSaves;
+          firstError = firstError.empty() ? error.what() : firstError;
+        }
+        TStringList read;
+        read.LoadFromFile(path);
+        const Lines lines = ContentOf(read);
+        if (lines.size() != kLinesPerSave || lines != Lines(kLinesPerSave, lines.front())) {
+          ++brokenLoads;
+        }
+      }
+      const std::string summary =
+          std::to_string(failedSaves) + " " + std::to_string(brokenLoads) + " " + firstError;
+      (void)!write(report[1], summary.data(), summary.size());
+      _exit(0);
+    }
+    close(report[1]);
+    writers.push_back({child, report[0]});
+  }
+  for (const Writer& writer : writers) {
+    std::string summary;
+    char buffer[512];
+    for (ssize_t got; (got = read(writer.report, buffer, sizeof buffer)) > 0;) {
+      summary.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(writer.report);
+    int status = 0;
+    waitpid(writer.process, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // Failed saves, broken loads, and the first failure's message.
+    EXPECT_TRUE(summary.starts_with("0 0 ")) << summary;
+  }
   EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"plik.txt"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Processes, ConcurrentSaves, ::testing::Values(2, 6));
 
 TEST_F(StringListFile, OnlyStaleTemporaryFilesOfItsOwnAreRemoved) {
   const std::string path = folder_.PathOf("plik.txt");

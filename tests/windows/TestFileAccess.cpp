@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CapturedError.h"
@@ -107,6 +108,43 @@ TEST_F(FileAccessOnWindows, StaleTemporaryFilesGoHeldOnesAndOthersStay) {
   EXPECT_TRUE(fs::exists(fs::u8path(held)));
   EXPECT_TRUE(fs::exists(fs::u8path(other)));
   EXPECT_EQ(Bytes(), "nowe\r\n");
+}
+
+// Several savers of one file at once, as two Kafrans open together are: each save's
+// clean-up of stale temporary files must leave the others' running saves alone. Threads
+// stand for processes, since a file held without sharing is closed to its own process too.
+TEST_F(FileAccessOnWindows, ConcurrentSavesAllSucceedAndTheFileIsAlwaysOneWholeSave) {
+  constexpr int kRounds = 150;
+  constexpr int kLinesPerSave = 100;
+  for (const int savers : {2, 6}) {
+    SCOPED_TRACE(savers);
+    std::vector<std::string> failures(static_cast<std::size_t>(savers));
+    std::vector<std::thread> threads;
+    for (int saver = 0; saver < savers; ++saver) {
+      threads.emplace_back([this, saver, &failure = failures[static_cast<std::size_t>(saver)]] {
+        for (int round = 0; round < kRounds && failure.empty(); ++round) {
+          const std::string line = "zapis " + std::to_string(saver) + "." + std::to_string(round);
+          TStringList list;
+          for (int i = 0; i < kLinesPerSave; ++i) {
+            list.Add(line);
+          }
+          failure = CaptureError([&] { list.SaveToFile(file_); }).message;
+          TStringList read;
+          read.LoadFromFile(file_);
+          for (int i = 0; i < read.Count() && failure.empty(); ++i) {
+            if (read.Count() != kLinesPerSave || read.Strings(i) != read.Strings(0)) {
+              failure = "a load found parts of several saves";
+            }
+          }
+        }
+      });
+    }
+    for (std::thread& thread : threads) {
+      thread.join();
+    }
+    EXPECT_EQ(failures, std::vector<std::string>(static_cast<std::size_t>(savers)));
+    EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"gęślą jaźń.txt"});
+  }
 }
 
 TEST(ConfigurationFile, IsTheProgramsPathWithTxt) {

@@ -7,6 +7,7 @@
 
 #include "ControlWidget.h"
 #include "QtText.h"
+#include "ShortText.h"
 
 namespace {
 Qt::Alignment ToQtAlignment(TAlignment alignment) {
@@ -37,7 +38,7 @@ void ShowItem(const TListItem& item, const TListColumns& columns, QTreeWidgetIte
                               : subItem < item.SubItems().Count()
                                   ? &item.SubItems().Strings(subItem)
                                   : nullptr;
-    row.setText(column, text == nullptr ? QString() : ToQString(*text));
+    row.setText(column, text == nullptr ? QString() : ToQString(ShortText(*text)));
     row.setTextAlignment(column, ToQtAlignment(columns.Items(column)->Alignment()));
   }
 }
@@ -171,5 +172,9 @@ void TListView::CaptionEdited(int index) {
     return;
   }
   TListItem& item = *items_.Item(index);
-  item.caption_ = FromQString(Widget().As<QTreeWidget>()->topLevelItem(index)->text(0));
+  std::string edited = FromQString(Widget().As<QTreeWidget>()->topLevelItem(index)->text(0));
+  // A long caption is shown shortened; left as shown, it stays whole.
+  if (edited != ShortText(item.caption_)) {
+    item.caption_ = std::move(edited);
+  }
 }

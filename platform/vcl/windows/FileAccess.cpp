@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
-#include <random>
 #include <string_view>
+#include <vector>
 
 #include "SysUtils.h"
 #include "WindowsApi.h"
@@ -19,6 +18,7 @@
 
 using FileAccess::RaiseCreateError;
 using FileAccess::RaiseOpenError;
+using FileAccess::System::File;
 
 namespace {
 
@@ -70,126 +70,43 @@ std::wstring Wide(std::string_view text) {
   return wide;
 }
 
-// Closes a handle when it goes out of scope.
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  ~Handle() {
-    if (Valid()) {
-      CloseHandle(handle_);
-    }
+std::string Narrow(std::wstring_view text) {
+  if (text.empty()) {
+    return {};
   }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-
-  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-  HANDLE Get() const { return handle_; }
-
-  // Closes now, reporting whether the close succeeded.
-  bool Close() {
-    const HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return CloseHandle(handle) != 0;
-  }
-
- private:
-  HANDLE handle_;
-};
-
-std::size_t LastSeparator(std::wstring_view path) {
-  return path.find_last_of(L"\\/");
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), length,
+                      nullptr, nullptr);
+  return narrow;
 }
 
-std::wstring FolderOf(const std::wstring& path) {
-  const std::size_t separator = LastSeparator(path);
-  return separator == std::wstring::npos ? L"." : path.substr(0, separator);
+HANDLE Native(const File& file) {
+  return reinterpret_cast<HANDLE>(file.Native());
 }
 
-// The file a path finally names, symbolic links and junctions followed, so that the file
-// they point to is replaced and the link stays; the path itself when nothing is there
-// yet. Returns nothing with the reason when the path cannot be opened to ask.
-std::optional<std::wstring> FinalPath(const std::wstring& path, DWORD& error) {
-  Handle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!file.Valid()) {
-    error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) {
-      return path;
-    }
-    return std::nullopt;
-  }
-  // A device has no path on a disk; the caller refuses it.
-  if (GetFileType(file.Get()) != FILE_TYPE_DISK) {
-    return path;
-  }
-  std::wstring final(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length =
-        GetFinalPathNameByHandleW(file.Get(), final.data(), static_cast<DWORD>(final.size()), 0);
-    if (length == 0) {
-      error = GetLastError();
-      return std::nullopt;
-    }
-    if (length < final.size()) {
-      final.resize(length);
-      return final;
-    }
-    final.resize(length);
-  }
+std::intptr_t FromNative(HANDLE handle) {
+  return handle == nullptr ? File::kNone : reinterpret_cast<std::intptr_t>(handle);
 }
 
-// Temporary files are named "<file>.<hex>.tmp": whether an entry of the folder is one of
-// the given file's.
-bool IsTemporaryOf(std::wstring_view entry, std::wstring_view baseName) {
-  constexpr std::wstring_view kTemporarySuffix = L".tmp";
-  if (entry.size() <= baseName.size() + 1 + kTemporarySuffix.size() ||
-      !entry.starts_with(baseName) || entry[baseName.size()] != L'.' ||
-      !entry.ends_with(kTemporarySuffix)) {
-    return false;
-  }
-  const std::wstring_view hex = entry.substr(
-      baseName.size() + 1, entry.size() - baseName.size() - 1 - kTemporarySuffix.size());
-  return hex.size() <= 16 && std::all_of(hex.begin(), hex.end(), [](wchar_t c) {
-           return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f');
-         });
-}
-
-// Creates a new file beside the target, exclusively, under a name nobody else uses. It is
-// open without sharing for as long as the save holds it, so that a clean-up in another
-// process can neither open nor delete it.
-HANDLE CreateBeside(const std::wstring& target, std::wstring& temporaryName) {
-  std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    wchar_t suffix[16];
-    std::swprintf(suffix, 16, L"%x", static_cast<unsigned>(random()));
-    temporaryName = target + L"." + suffix + L".tmp";
-    const HANDLE file = CreateFileW(temporaryName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
-      continue;
+// Makes the call again for a while as long as it fails because another process has the
+// file open (a sharing violation, or the given error): another Kafran's load or save,
+// which lasts moments. Returns whether it finally succeeded, the last error kept.
+template <typename Call>
+bool WhileInUse(const Call& call, DWORD alsoInUse = ERROR_SHARING_VIOLATION) {
+  constexpr int kAttempts = 200;
+  for (int attempt = 1;; ++attempt) {
+    if (call()) {
+      return true;
     }
-    return file;
-  }
-  SetLastError(ERROR_FILE_EXISTS);
-  return INVALID_HANDLE_VALUE;
-}
-
-bool WriteAll(HANDLE file, const char* data, std::size_t size) {
-  constexpr std::size_t kLargestWrite = std::size_t{1} << 30;
-  while (size != 0) {
-    DWORD written = 0;
-    const auto chunk = static_cast<DWORD>(std::min(size, kLargestWrite));
-    if (!WriteFile(file, data, chunk, &written, nullptr)) {
+    const DWORD error = GetLastError();
+    if ((error != ERROR_SHARING_VIOLATION && error != alsoInUse) || attempt == kAttempts) {
       return false;
     }
-    if (written == 0) {
-      SetLastError(ERROR_DISK_FULL);
-      return false;
-    }
-    data += written;
-    size -= written;
+    Sleep(10);
+    SetLastError(error);
   }
-  return true;
 }
 
 }  // namespace
@@ -202,114 +119,212 @@ FileBytes ReadWholeFile(const std::string& fileName, std::size_t padding) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     RaiseOpenError(fileName, kFolderReason);
   }
-  Handle file(CreateFileW(path.c_str(), GENERIC_READ,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) {
+  const File file(FromNative(CreateFileW(path.c_str(), GENERIC_READ,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
+  if (!file.IsOpen()) {
     RaiseOpenError(fileName, Reason(GetLastError()));
   }
   // A device (NUL, CON, COM1, a pipe) would never end or would block.
-  if (GetFileType(file.Get()) != FILE_TYPE_DISK) {
+  if (GetFileType(Native(file)) != FILE_TYPE_DISK) {
     RaiseOpenError(fileName, kNotRegularReason);
   }
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.Get(), &size)) {
+  if (!GetFileSizeEx(Native(file), &size)) {
     RaiseOpenError(fileName, Reason(GetLastError()));
   }
   const auto expected = static_cast<std::size_t>(std::max<LONGLONG>(size.QuadPart, 0));
   return ReadUntilEnd(expected, padding, [&](char* into, std::size_t room) {
     DWORD got = 0;
-    if (!ReadFile(file.Get(), into, static_cast<DWORD>(std::min<std::size_t>(room, 1U << 30)), &got,
-                  nullptr)) {
+    if (!ReadFile(Native(file), into, static_cast<DWORD>(std::min<std::size_t>(room, 1U << 30)),
+                  &got, nullptr)) {
       RaiseOpenError(fileName, Reason(GetLastError()));
     }
     return static_cast<std::size_t>(got);
   });
 }
 
-void ReplaceFile(const std::string& fileName, const char* data, std::size_t size) {
-  DWORD error = 0;
-  const std::optional<std::wstring> target = FinalPath(Wide(fileName), error);
-  if (!target) {
-    RaiseCreateError(fileName, Reason(error));
-  }
-  const DWORD attributes = GetFileAttributesW(target->c_str());
-  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-  if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND) {
-    RaiseCreateError(fileName, Reason(GetLastError()));
-  }
-  if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    RaiseCreateError(fileName, kFolderReason);
-  }
-  if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    RaiseCreateError(fileName, kReadOnlyReason);
-  }
-  if (exists) {
-    // The rename would replace a file that this process may not write (its access list
-    // says so, or it is a device); refuse as writing into it would.
-    Handle old(CreateFileW(target->c_str(), GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!old.Valid()) {
-      RaiseCreateError(fileName, Reason(GetLastError()));
-    }
-    if (GetFileType(old.Get()) != FILE_TYPE_DISK) {
-      RaiseCreateError(fileName, kNotRegularReason);
-    }
-  }
-  RemoveStaleTemporaryFiles(fileName);
+namespace System {
 
-  std::wstring temporaryName;
-  Handle temporary(CreateBeside(*target, temporaryName));
-  if (!temporary.Valid()) {
-    RaiseCreateError(fileName, Reason(GetLastError()));
+std::string LastFailure() {
+  return Reason(GetLastError());
+}
+
+void Close(std::intptr_t native) {
+  CloseHandle(reinterpret_cast<HANDLE>(native));
+}
+
+std::optional<std::string> FinalPath(const std::string& fileName) {
+  // Symbolic links and junctions are followed by opening the path, so that the file they
+  // point to is replaced and the link stays.
+  const std::wstring path = Wide(fileName);
+  const File file(FromNative(
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)));
+  if (!file.IsOpen()) {
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) {
+      return fileName;
+    }
+    return std::nullopt;
   }
-  const bool written = WriteAll(temporary.Get(), data, size) && FlushFileBuffers(temporary.Get());
-  error = GetLastError();
-  if (!written || !temporary.Close()) {
-    error = written ? GetLastError() : error;
-    DeleteFileW(temporaryName.c_str());
-    RaiseCreateError(fileName, Reason(error));
+  // A device has no path on a disk; CheckReplaceable refuses it.
+  if (GetFileType(Native(file)) != FILE_TYPE_DISK) {
+    return fileName;
   }
-  // The file's own attributes (hidden, archive, ...) go over to the new content.
-  if (exists) {
-    SetFileAttributesW(temporaryName.c_str(), attributes);
-  }
-  // One rename: the old content or the new, never part of either; written through, so
-  // that the rename has reached the disk when the call returns.
-  if (!MoveFileExW(temporaryName.c_str(), target->c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    error = GetLastError();
-    DeleteFileW(temporaryName.c_str());
-    RaiseCreateError(fileName, Reason(error));
+  std::wstring final(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFinalPathNameByHandleW(Native(file), final.data(), static_cast<DWORD>(final.size()), 0);
+    if (length == 0) {
+      return std::nullopt;
+    }
+    if (length < final.size()) {
+      final.resize(length);
+      return Narrow(final);
+    }
+    final.resize(length);
   }
 }
 
-void RemoveStaleTemporaryFiles(const std::string& fileName) {
-  DWORD error = 0;
-  const std::optional<std::wstring> target = FinalPath(Wide(fileName), error);
-  if (!target) {
-    return;
+FolderAndName SplitPath(const std::string& path) {
+  const std::size_t separator = path.find_last_of("\\/");
+  if (separator == std::string::npos) {
+    return {".", path};
   }
-  const std::size_t separator = LastSeparator(*target);
-  const std::wstring baseName =
-      separator == std::wstring::npos ? *target : target->substr(separator + 1);
-  const std::wstring folder = FolderOf(*target);
+  return {path.substr(0, separator), path.substr(separator + 1)};
+}
+
+bool CheckReplaceable(const std::string& fileName, const std::string& target) {
+  const std::wstring path = Wide(target);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) {
+      return false;
+    }
+    RaiseCreateError(fileName, LastFailure());
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    RaiseCreateError(fileName, kFolderReason);
+  }
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    RaiseCreateError(fileName, kReadOnlyReason);
+  }
+  // The rename would replace a file that this process may not write (its access list says
+  // so, or it is a device); refuse as writing into it would.
+  File old;
+  if (!WhileInUse([&] {
+        old.Reset(FromNative(CreateFileW(path.c_str(), GENERIC_WRITE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
+        return old.IsOpen();
+      })) {
+    RaiseCreateError(fileName, LastFailure());
+  }
+  if (GetFileType(Native(old)) != FILE_TYPE_DISK) {
+    RaiseCreateError(fileName, kNotRegularReason);
+  }
+  return true;
+}
+
+Creation CreateHeld(const std::string& path, File& file) {
+  // Shared for reading only, so that no other process can delete, rename or write it while
+  // it is held, but loads can read it once it has been renamed into place; DELETE lets the
+  // save rename or remove it through the handle.
+  file.Reset(FromNative(CreateFileW(Wide(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)));
+  if (file.IsOpen()) {
+    return Creation::kCreated;
+  }
+  return GetLastError() == ERROR_FILE_EXISTS ? Creation::kNameTaken : Creation::kFailed;
+}
+
+bool KeepWhatTheOldFileHad(File& file, const std::string& target) {
+  const DWORD attributes = GetFileAttributesW(Wide(target).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    // Gone since it was checked: there is nothing left to keep.
+    return GetLastError() == ERROR_FILE_NOT_FOUND;
+  }
+  // Times left at zero stay as they are.
+  FILE_BASIC_INFO basic{};
+  basic.FileAttributes = attributes;
+  return SetFileInformationByHandle(Native(file), FileBasicInfo, &basic, sizeof basic) != 0;
+}
+
+bool WriteAll(File& file, const char* data, std::size_t size) {
+  constexpr std::size_t kLargestWrite = std::size_t{1} << 30;
+  while (size != 0) {
+    DWORD written = 0;
+    const auto chunk = static_cast<DWORD>(std::min(size, kLargestWrite));
+    if (!WriteFile(Native(file), data, chunk, &written, nullptr)) {
+      return false;
+    }
+    if (written == 0) {
+      SetLastError(ERROR_DISK_FULL);
+      return false;
+    }
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+bool Flush(File& file) {
+  return FlushFileBuffers(Native(file)) != 0;
+}
+
+bool RenameOver(File& file, const std::string&, const std::string& target) {
+  // Renamed through the handle, which stays open: MoveFileExW would need it closed first.
+  const std::wstring name = Wide(target);
+  const std::size_t nameBytes = name.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(rename->FileName, name.data(), nameBytes);
+  // Windows refuses to replace a file while anyone has it open, even with sharing: another
+  // Kafran's load or save of it, which lasts moments.
+  return WhileInUse(
+      [&] {
+        return SetFileInformationByHandle(Native(file), FileRenameInfo, rename,
+                                          static_cast<DWORD>(buffer.size())) != 0;
+      },
+      ERROR_ACCESS_DENIED);
+}
+
+bool MakeRenameDurable(File& file, const std::string&) {
+  // Windows cannot flush a folder; flushing the renamed file commits its metadata too.
+  return FlushFileBuffers(Native(file)) != 0;
+}
+
+void Discard(File& file, const std::string&) {
+  // Nobody else can open the file to delete it by name, this process included.
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  SetFileInformationByHandle(Native(file), FileDispositionInfo, &disposition, sizeof disposition);
+  file.Reset(File::kNone);
+}
+
+void ForEachEntry(const std::string& folder,
+                  const std::function<void(const std::string&)>& onEntry) {
   WIN32_FIND_DATAW entry;
-  const HANDLE search = FindFirstFileW((folder + L"\\" + baseName + L".*.tmp").c_str(), &entry);
+  const HANDLE search = FindFirstFileW(Wide(folder + "\\*").c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) {
     return;
   }
   do {
-    // A save in progress holds its file open without sharing, so the delete fails there
-    // and takes only what a killed save left behind.
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-        IsTemporaryOf(entry.cFileName, baseName)) {
-      DeleteFileW((folder + L"\\" + entry.cFileName).c_str());
-    }
+    onEntry(Narrow(entry.cFileName));
   } while (FindNextFileW(search, &entry));
   FindClose(search);
 }
+
+void RemoveIfUnheld(const std::string& folder, const std::string& name) {
+  // A save in progress holds its file open without sharing its deletion, so the delete fails
+  // there and takes only what a killed save left behind; DeleteFileW takes no folder.
+  DeleteFileW(Wide(folder + "\\" + name).c_str());
+}
+
+}  // namespace System
 
 }  // namespace FileAccess
 

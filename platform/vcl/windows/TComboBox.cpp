@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Exceptions.h"
+#include "ShortText.h"
 #include "SysUtils.h"
 #include "TApplication.h"
 #include "windows/CommonControls.h"
@@ -77,7 +78,7 @@ void TComboBox::SetStyle(TComboBoxStyle style) {
   Widget().Recreate(L"COMBOBOX", StyleOf(style_));
   for (int i = 0; i < items_.Count(); ++i) {
     SendMessageW(Widget().handle, CB_ADDSTRING, 0,
-                 reinterpret_cast<LPARAM>(ToWide(items_.Strings(i)).c_str()));
+                 reinterpret_cast<LPARAM>(ToWide(ShortText(items_.Strings(i))).c_str()));
   }
   SendMessageW(Widget().handle, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
   if (style_ == csDropDown) {
@@ -101,7 +102,13 @@ std::string TComboBox::Text() const {
     const int index = ItemIndex();
     return index < 0 ? std::string() : items_.Strings(index);
   }
-  return FromWide(WindowText(Widget().handle));
+  std::string typed = FromWide(WindowText(Widget().handle));
+  // A long entry is shown shortened; chosen and left as shown, it is the entry whole.
+  const int index = ItemIndex();
+  if (index >= 0 && typed == ShortText(items_.Strings(index))) {
+    return items_.Strings(index);
+  }
+  return typed;
 }
 
 void TComboBox::SetText(const std::string& text) {
@@ -119,7 +126,8 @@ void TComboBox::SetText(const std::string& text) {
 }
 
 void TComboBox::ItemAdded(const std::string& text) {
-  SendMessageW(Widget().handle, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ToWide(text).c_str()));
+  SendMessageW(Widget().handle, CB_ADDSTRING, 0,
+               reinterpret_cast<LPARAM>(ToWide(ShortText(text)).c_str()));
 }
 
 void TComboBox::ItemsReplaced(const std::vector<std::string>& texts, bool cleared) {
@@ -132,7 +140,7 @@ void TComboBox::ItemsReplaced(const std::vector<std::string>& texts, bool cleare
   std::vector<std::wstring> entries;
   entries.reserve(texts.size());
   for (const std::string& text : texts) {
-    entries.push_back(ToWide(text));
+    entries.push_back(ToWide(ShortText(text)));
     characters += entries.back().size() + 1;
   }
   SendMessageW(box, CB_INITSTORAGE, entries.size(), characters * sizeof(wchar_t));

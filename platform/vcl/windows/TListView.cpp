@@ -1,5 +1,6 @@
 #include "TListView.h"
 
+#include "ShortText.h"
 #include "windows/CommonControls.h"
 #include "windows/ControlWidget.h"
 #include "windows/WideText.h"
@@ -25,7 +26,7 @@ void SetStyleBit(HWND window, LONG_PTR bit, bool on) {
 }
 
 void SetText(HWND list, int row, int column, const std::string& text) {
-  std::wstring wide = ToWide(text);
+  std::wstring wide = ToWide(ShortText(text));
   LVITEMW item{};
   item.iSubItem = column;
   item.pszText = wide.data();
@@ -69,7 +70,11 @@ TListView::TListView(TComponent* owner)
         edit.item.iItem >= items_.Count()) {
       return FALSE;
     }
-    items_.Item(edit.item.iItem)->caption_ = FromWide(edit.item.pszText);
+    // A long caption is shown shortened; left as shown, it stays whole.
+    std::string& caption = items_.Item(edit.item.iItem)->caption_;
+    if (std::string edited = FromWide(edit.item.pszText); edited != ShortText(caption)) {
+      caption = std::move(edited);
+    }
     return TRUE;
   };
   SetRowSelect(false);

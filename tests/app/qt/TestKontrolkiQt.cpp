@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -14,13 +15,14 @@
 #include "KontrolkiTest.h"
 #include "TApplication.h"
 #include "TButton.h"
+#include "TComboBox.h"
 #include "TForm.h"
 #include "TListView.h"
 #include "Uzytkownik.h"
 #include "qt/ControlWidget.h"
 
 // What only the Qt toolkit has to show: its own message box, the list's highlight, the
-// end of its event loop.
+// shortened display of long values, the end of its event loop.
 
 namespace {
 
@@ -123,6 +125,37 @@ TEST_F(KontrolkiTest, TheMessageBoxAnswersWithTheButtonTheUserChooses) {
 
 // The keyboard's focus on a list shows as a highlighted row: reaching a list with Tab
 // highlights its current row, or its first.
+// Past a few thousand characters the widgets show a value's beginning and "…", so that
+// laying it out takes no time; the value itself, read back, stays whole, edited or not.
+TEST_F(KontrolkiTest, ALongValueIsShownShortenedAndReadBackWhole) {
+  const std::string dluga = std::string(9999, 'a') + "ą";
+  const auto skrocona = [&dluga](const QString& pokazana) {
+    const std::string tekst = pokazana.toStdString();
+    return tekst.size() < 5000 && tekst.ends_with("…") &&
+           dluga.starts_with(tekst.substr(0, tekst.size() - std::string("…").size()));
+  };
+  auto* lista = new TComboBox(okno_);
+  lista->SetParent(okno_);
+  lista->Items().Add(dluga);
+  lista->SetItemIndex(0);
+  EXPECT_TRUE(skrocona(lista->Widget().As<QComboBox>()->itemText(0)));
+  EXPECT_EQ(lista->Text(), dluga);
+  lista->SetStyle(csDropDownList);
+  EXPECT_EQ(lista->Text(), dluga);
+
+  auto* widok = new TListView(okno_);
+  widok->SetParent(okno_);
+  widok->Columns().Add()->SetCaption("Adres");
+  TListItem* wiersz = widok->Items().Add();
+  wiersz->SetCaption(dluga);
+  QTreeWidgetItem* pokazany = widok->Widget().As<QTreeWidget>()->topLevelItem(0);
+  EXPECT_TRUE(skrocona(pokazany->text(0)));
+  pokazany->setText(0, pokazany->text(0));
+  EXPECT_EQ(wiersz->Caption(), dluga) << "an edit that changed nothing";
+  pokazany->setText(0, "nowy");
+  EXPECT_EQ(wiersz->Caption(), "nowy");
+}
+
 TEST_F(KontrolkiTest, TabbingIntoAListHighlightsARow) {
   auto* przycisk = new TButton(okno_);
   przycisk->SetParent(okno_);
