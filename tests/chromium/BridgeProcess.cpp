@@ -33,7 +33,9 @@ BridgeProcess::BridgeProcess(const QStringList& addresses, const QStringList& fl
   }
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process_.setStandardOutputFile(QProcess::nullDevice());
-  QStringList arguments = {QStringLiteral("--profile"), profile_.path()};
+  // The cache in the test's own folder too, apart from the user's.
+  QStringList arguments = {QStringLiteral("--profile"), profile_.path(), QStringLiteral("--cache"),
+                           profile_.filePath(QStringLiteral("cache"))};
   if (addresses.isEmpty()) {
     arguments.append(QStringLiteral("--no-window"));
   }

@@ -172,17 +172,13 @@ TEST_F(ChromiumBridgeTest, Navigate2SendsTheFrontTabToTheAddress) {
   EXPECT_EQ(window->LocationURL(), Page("trzecia").toStdU16String());
   // Chromium's own word on the address comes later and agrees.
   QThread::msleep(300);
-  EXPECT_EQ(window->LocationURL(), Page("trzecia").toStdU16String());
+  EXPECT_EQ(Window(*windows_, 0)->LocationURL(), Page("trzecia").toStdU16String());
 
-  // What Chromium refuses comes back as an error with Chromium's reason.
+  // What Chromium refuses comes back as an error: what failed, then Chromium's reason.
   const CapturedError refused = CaptureError([&] { window->Navigate2(u"http://[nie adres"); });
-  EXPECT_EQ(refused.className, "EOleSysError");
-  EXPECT_EQ(refused.message.rfind("Nie można wysłać pod nowy adres okna przeglądarki nr 1: "
-                                  "Chromium nie wykonał Page.navigate",
-                                  0),
-            0U)
-      << refused.message;
-  EXPECT_EQ(window->LocationURL(), Page("trzecia").toStdU16String());
+  EXPECT_EQ(refused, BusFailure("Nie można wysłać pod nowy adres okna przeglądarki nr 1: "
+                                "Chromium nie przyjął adresu: Cannot navigate to invalid URL."));
+  EXPECT_EQ(Window(*windows_, 0)->LocationURL(), Page("trzecia").toStdU16String());
 }
 
 TEST_F(ChromiumBridgeTest, BarsCannotBeHiddenAndTheErrorSaysSoInPolish) {
