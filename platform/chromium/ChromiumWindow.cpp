@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVariantMap>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -132,7 +133,11 @@ ChromiumWindow::ChromiumWindow(DevToolsPipe* pipe, int windowId, quint32 serial,
       serial_(serial),
       sync_(std::move(sync)),
       connectionName_(QStringLiteral("kafran-chromium-window-%1").arg(serial)),
-      connection_(connectionName_) {}
+      connection_(connectionName_) {
+  settle_.setSingleShot(true);
+  settle_.setInterval(kSettleMilliseconds);
+  connect(&settle_, &QTimer::timeout, this, &ChromiumWindow::Settle);
+}
 
 ChromiumWindow::~ChromiumWindow() {
   const QList<Call> waiting = waiting_.values();
@@ -444,28 +449,85 @@ void ChromiumWindow::SetBound(const Call& call, const QString& bound, int value)
   });
 }
 
+// The size goes first and the place after it: a window manager (openbox) pushes a window
+// that grows past the screen's edge back onto it, but lets a window be moved partly off
+// the screen.
 void ChromiumWindow::SetRectangle(const Call& call, const QJsonObject& rectangle) {
   asked_ = rectangle;
   askedAge_.start();
+  corrections_ = 0;
+  QPointer<ChromiumWindow> self(this);
+  SendRectangle(rectangle, [self, call](const QString& error) {
+    if (self == nullptr) {
+      return;
+    }
+    if (!error.isEmpty()) {
+      self->asked_ = QJsonObject();
+      self->FailChromium(call, QStringLiteral("Chromium nie przesunął okna"), error);
+      return;
+    }
+    self->Reply(call);
+    self->settle_.start();
+  });
+}
+
+void ChromiumWindow::SendRectangle(const QJsonObject& rectangle,
+                                   std::function<void(const QString& error)> done) {
   bounds_ = QJsonObject();
   // A maximised, minimised or full-screen window keeps its bounds until it is normal
-  // again; asking for the normal state with the bounds restores it first.
-  QJsonObject bounds = rectangle;
-  bounds.insert(QStringLiteral("windowState"), QStringLiteral("normal"));
+  // again; asking for the normal state with the size restores it first.
+  const QJsonObject steps[] = {
+      {{QStringLiteral("width"), rectangle.value(QStringLiteral("width"))},
+       {QStringLiteral("height"), rectangle.value(QStringLiteral("height"))},
+       {QStringLiteral("windowState"), QStringLiteral("normal")}},
+      {{QStringLiteral("left"), rectangle.value(QStringLiteral("left"))},
+       {QStringLiteral("top"), rectangle.value(QStringLiteral("top"))}}};
+  auto failure = std::make_shared<QString>();
+  QPointer<ChromiumWindow> self(this);
+  for (const QJsonObject& step : steps) {
+    const bool last = &step == &steps[std::size(steps) - 1];
+    pipe_->Send(
+        QStringLiteral("Browser.setWindowBounds"),
+        QJsonObject{{QStringLiteral("windowId"), windowId_}, {QStringLiteral("bounds"), step}},
+        QString(), [self, failure, last, done](const QJsonObject&, const QString& error) {
+          if (failure->isEmpty()) {
+            *failure = error;
+          }
+          if (self != nullptr && last) {
+            self->bounds_ = QJsonObject();
+            done(*failure);
+          }
+        });
+  }
+}
+
+// Chromium skips a move to where it believes the window already is, so a window that the
+// window manager pushed while it grew is not moved back by the writes that follow: once
+// the writes have stopped, the window is compared with the rectangle asked for and sent
+// there again, a few times at most.
+void ChromiumWindow::Settle() {
+  if (asked_.isEmpty() || corrections_ >= kMostCorrections) {
+    return;
+  }
   QPointer<ChromiumWindow> self(this);
   pipe_->Send(
-      QStringLiteral("Browser.setWindowBounds"),
-      QJsonObject{{QStringLiteral("windowId"), windowId_}, {QStringLiteral("bounds"), bounds}},
-      QString(), [self, call](const QJsonObject&, const QString& error) {
-        if (self == nullptr) {
+      QStringLiteral("Browser.getWindowBounds"),
+      QJsonObject{{QStringLiteral("windowId"), windowId_}}, QString(),
+      [self](const QJsonObject& result, const QString& error) {
+        if (self == nullptr || !error.isEmpty() || self->asked_.isEmpty()) {
           return;
         }
-        self->bounds_ = QJsonObject();
-        if (!error.isEmpty()) {
-          self->asked_ = QJsonObject();
-          self->FailChromium(call, QStringLiteral("Chromium nie przesunął okna"), error);
-        } else {
-          self->Reply(call);
+        const QJsonObject bounds = result.value(QStringLiteral("bounds")).toObject();
+        for (const char* edge : {"left", "top", "width", "height"}) {
+          if (bounds.value(QLatin1String(edge)) != self->asked_.value(QLatin1String(edge))) {
+            ++self->corrections_;
+            self->SendRectangle(self->asked_, [self](const QString&) {
+              if (self != nullptr) {
+                self->settle_.start();
+              }
+            });
+            return;
+          }
         }
       });
 }

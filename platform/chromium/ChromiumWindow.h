@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
@@ -35,6 +36,10 @@ class ChromiumWindow : public QDBusVirtualObject {
   static constexpr int kBoundsLifetimeMilliseconds = 200;
   // Writes within this long of the last one change the rectangle that one asked for.
   static constexpr int kAskedLifetimeMilliseconds = 1000;
+  // How long after the last write the window is compared with the rectangle asked for,
+  // and how often it is sent there again at most.
+  static constexpr int kSettleMilliseconds = 150;
+  static constexpr int kMostCorrections = 3;
 
   struct Tab {
     QString targetId;
@@ -96,6 +101,8 @@ class ChromiumWindow : public QDBusVirtualObject {
   void WithBounds(BoundsReady ready);
   void SetBound(const Call& call, const QString& bound, int value);
   void SetRectangle(const Call& call, const QJsonObject& rectangle);
+  void SendRectangle(const QJsonObject& rectangle, std::function<void(const QString& error)> done);
+  void Settle();
   void WithFrontTab(FrontReady ready);
   void WithSession(const QString& targetId, SessionReady ready);
   void NavigateTab(const QString& targetId, const QString& sessionId, const Call& call);
@@ -123,6 +130,8 @@ class ChromiumWindow : public QDBusVirtualObject {
   // The rectangle the last write asked for, which the next writes change one edge of.
   QJsonObject asked_;
   QElapsedTimer askedAge_;
+  QTimer settle_;
+  int corrections_ = 0;
   QHash<QString, QList<SessionReady>> attaching_;
   quint64 lastCallId_ = 0;
   // By number: the calls that wait for their answers.
