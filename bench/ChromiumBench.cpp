@@ -68,6 +68,10 @@ void WaitOutBoundsSnapshot() {
   QThread::msleep(220);
 }
 
+void WaitForBlankPages() {
+  QThread::msleep(500);
+}
+
 // One property the bridge answers without Chromium: the bare bus round trip.
 void BusRoundTrip(benchmark::State& state) {
   desktop->OpenWindows(1);
@@ -149,6 +153,9 @@ void Arrange(benchmark::State& state) {
     for (int i = 0; i < open; ++i) {
       Przegladarki::WezOkno(*desktop->windows, i)->Navigate2(u"about:blank");
     }
+    // Navigate2 returns once Chromium has taken the address; the windows are blank and
+    // idle, as new ones are, once the pages have gone.
+    WaitForBlankPages();
     state.ResumeTiming();
     Przegladarki::UstawOkienka(*desktop->windows, rows);
   }
@@ -168,7 +175,7 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMicrosecond)
       ->UseRealTime();
   // Refresh and arrange at each size before the next size, since windows only get added.
-  for (const int count : {5, 20}) {
+  for (const int count : {5, 10, 20}) {
     benchmark::RegisterBenchmark("Refresh", Refresh)
         ->Arg(count)
         ->Unit(benchmark::kMillisecond)

@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <QVariantMap>
 #include <cstdio>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -424,11 +423,10 @@ void ChromiumWindow::Set(const Call& call) {
 // manager may push a window that is partly off the screen back while it is smaller or
 // larger than asked.
 void ChromiumWindow::SetBound(const Call& call, const QString& bound, int value) {
-  bounds_ = QJsonObject();
   if (!asked_.isEmpty() && askedAge_.elapsed() < kAskedLifetimeMilliseconds) {
     QJsonObject rectangle = asked_;
     rectangle.insert(bound, value);
-    SetRectangle(call, rectangle);
+    SetRectangle(call, asked_, rectangle);
     return;
   }
   QPointer<ChromiumWindow> self(this);
@@ -444,20 +442,21 @@ void ChromiumWindow::SetBound(const Call& call, const QString& bound, int value)
     for (const char* edge : {"left", "top", "width", "height"}) {
       rectangle.insert(QLatin1String(edge), bounds.value(QLatin1String(edge)));
     }
+    const QJsonObject from = rectangle;
     rectangle.insert(bound, value);
-    self->SetRectangle(call, rectangle);
+    self->normal_ =
+        bounds.value(QStringLiteral("windowState")).toString() == QLatin1String("normal");
+    self->SetRectangle(call, from, rectangle);
   });
 }
 
-// The size goes first and the place after it: a window manager (openbox) pushes a window
-// that grows past the screen's edge back onto it, but lets a window be moved partly off
-// the screen.
-void ChromiumWindow::SetRectangle(const Call& call, const QJsonObject& rectangle) {
-  asked_ = rectangle;
+void ChromiumWindow::SetRectangle(const Call& call, QJsonObject from, const QJsonObject& to) {
+  // From by value: it may be the rectangle asked for so far, which this replaces.
+  asked_ = to;
   askedAge_.start();
   corrections_ = 0;
   QPointer<ChromiumWindow> self(this);
-  SendRectangle(rectangle, [self, call](const QString& error) {
+  SendRectangle(std::move(from), to, [self, call](const QString& error) {
     if (self == nullptr) {
       return;
     }
@@ -471,33 +470,52 @@ void ChromiumWindow::SetRectangle(const Call& call, const QJsonObject& rectangle
   });
 }
 
-void ChromiumWindow::SendRectangle(const QJsonObject& rectangle,
+// The size goes first and the place after it: a window manager (openbox) pushes a window
+// that grows past the screen's edge back onto it, but lets a window be moved partly off
+// the screen. What does not change is not sent: each command costs Chromium a moment.
+void ChromiumWindow::SendRectangle(const QJsonObject& from, const QJsonObject& to,
                                    std::function<void(const QString& error)> done) {
   bounds_ = QJsonObject();
+  const auto changed = [&from, &to](const char* edge) {
+    return from.value(QLatin1String(edge)) != to.value(QLatin1String(edge));
+  };
+  QList<QJsonObject> steps;
   // A maximised, minimised or full-screen window keeps its bounds until it is normal
-  // again; asking for the normal state with the size restores it first.
-  const QJsonObject steps[] = {
-      {{QStringLiteral("width"), rectangle.value(QStringLiteral("width"))},
-       {QStringLiteral("height"), rectangle.value(QStringLiteral("height"))},
-       {QStringLiteral("windowState"), QStringLiteral("normal")}},
-      {{QStringLiteral("left"), rectangle.value(QStringLiteral("left"))},
-       {QStringLiteral("top"), rectangle.value(QStringLiteral("top"))}}};
+  // again; asking for the normal state with the size restores it first. Only then: the
+  // state costs Chromium a wait for the window even when it does not change.
+  if (!normal_ || changed("width") || changed("height")) {
+    QJsonObject size{{QStringLiteral("width"), to.value(QStringLiteral("width"))},
+                     {QStringLiteral("height"), to.value(QStringLiteral("height"))}};
+    if (!normal_) {
+      size.insert(QStringLiteral("windowState"), QStringLiteral("normal"));
+    }
+    steps.append(size);
+  }
+  if (changed("left") || changed("top")) {
+    steps.append({{QStringLiteral("left"), to.value(QStringLiteral("left"))},
+                  {QStringLiteral("top"), to.value(QStringLiteral("top"))}});
+  }
+  if (steps.isEmpty()) {
+    done(QString());
+    return;
+  }
   auto failure = std::make_shared<QString>();
   QPointer<ChromiumWindow> self(this);
-  for (const QJsonObject& step : steps) {
-    const bool last = &step == &steps[std::size(steps) - 1];
-    pipe_->Send(
-        QStringLiteral("Browser.setWindowBounds"),
-        QJsonObject{{QStringLiteral("windowId"), windowId_}, {QStringLiteral("bounds"), step}},
-        QString(), [self, failure, last, done](const QJsonObject&, const QString& error) {
-          if (failure->isEmpty()) {
-            *failure = error;
-          }
-          if (self != nullptr && last) {
-            self->bounds_ = QJsonObject();
-            done(*failure);
-          }
-        });
+  for (qsizetype i = 0; i < steps.size(); ++i) {
+    const bool last = i == steps.size() - 1;
+    pipe_->Send(QStringLiteral("Browser.setWindowBounds"),
+                QJsonObject{{QStringLiteral("windowId"), windowId_},
+                            {QStringLiteral("bounds"), steps.at(i)}},
+                QString(), [self, failure, last, done](const QJsonObject&, const QString& error) {
+                  if (failure->isEmpty()) {
+                    *failure = error;
+                  }
+                  if (self != nullptr && last) {
+                    self->bounds_ = QJsonObject();
+                    self->normal_ = self->normal_ || failure->isEmpty();
+                    done(*failure);
+                  }
+                });
   }
 }
 
@@ -510,26 +528,28 @@ void ChromiumWindow::Settle() {
     return;
   }
   QPointer<ChromiumWindow> self(this);
-  pipe_->Send(
-      QStringLiteral("Browser.getWindowBounds"),
-      QJsonObject{{QStringLiteral("windowId"), windowId_}}, QString(),
-      [self](const QJsonObject& result, const QString& error) {
-        if (self == nullptr || !error.isEmpty() || self->asked_.isEmpty()) {
-          return;
-        }
-        const QJsonObject bounds = result.value(QStringLiteral("bounds")).toObject();
-        for (const char* edge : {"left", "top", "width", "height"}) {
-          if (bounds.value(QLatin1String(edge)) != self->asked_.value(QLatin1String(edge))) {
-            ++self->corrections_;
-            self->SendRectangle(self->asked_, [self](const QString&) {
-              if (self != nullptr) {
-                self->settle_.start();
-              }
-            });
-            return;
-          }
-        }
-      });
+  pipe_->Send(QStringLiteral("Browser.getWindowBounds"),
+              QJsonObject{{QStringLiteral("windowId"), windowId_}}, QString(),
+              [self](const QJsonObject& result, const QString& error) {
+                if (self == nullptr || !error.isEmpty() || self->asked_.isEmpty()) {
+                  return;
+                }
+                const QJsonObject bounds = result.value(QStringLiteral("bounds")).toObject();
+                bool placed = true;
+                for (const char* edge : {"left", "top", "width", "height"}) {
+                  placed = placed && bounds.value(QLatin1String(edge)) ==
+                                         self->asked_.value(QLatin1String(edge));
+                }
+                if (placed) {
+                  return;
+                }
+                ++self->corrections_;
+                self->SendRectangle(bounds, self->asked_, [self](const QString&) {
+                  if (self != nullptr) {
+                    self->settle_.start();
+                  }
+                });
+              });
 }
 
 void ChromiumWindow::WithBounds(BoundsReady ready) {

@@ -100,8 +100,10 @@ class ChromiumWindow : public QDBusVirtualObject {
 
   void WithBounds(BoundsReady ready);
   void SetBound(const Call& call, const QString& bound, int value);
-  void SetRectangle(const Call& call, const QJsonObject& rectangle);
-  void SendRectangle(const QJsonObject& rectangle, std::function<void(const QString& error)> done);
+  void SetRectangle(const Call& call, QJsonObject from, const QJsonObject& to);
+  // Sends the window from the rectangle it stands at, as far as known, to another.
+  void SendRectangle(const QJsonObject& from, const QJsonObject& to,
+                     std::function<void(const QString& error)> done);
   void Settle();
   void WithFrontTab(FrontReady ready);
   void WithSession(const QString& targetId, SessionReady ready);
@@ -132,6 +134,9 @@ class ChromiumWindow : public QDBusVirtualObject {
   QElapsedTimer askedAge_;
   QTimer settle_;
   int corrections_ = 0;
+  // Whether the window was in the normal state (not maximised, minimised or full screen)
+  // when last read or written.
+  bool normal_ = false;
   QHash<QString, QList<SessionReady>> attaching_;
   quint64 lastCallId_ = 0;
   // By number: the calls that wait for their answers.

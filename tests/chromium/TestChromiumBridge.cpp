@@ -122,12 +122,18 @@ class ChromiumBridgeTest : public ::testing::Test {
   }
 
   // Waits until the window reads the address, each read by a fresh proxy, as a new
-  // step of Kafran's would.
-  bool WaitForAddress(int index, const QString& address) {
-    return WaitUntil([&] {
-      const auto window = Window(*windows_, index);
-      return window != nullptr && window->LocationURL() == address.toStdU16String();
-    });
+  // step of Kafran's would; a failure says what it read last.
+  ::testing::AssertionResult WaitForAddress(int index, const QString& address) {
+    std::u16string last;
+    if (WaitUntil([&] {
+          const auto window = Window(*windows_, index);
+          last = window != nullptr ? window->LocationURL() : u"(no window)";
+          return last == address.toStdU16String();
+        })) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "window " << index << " reads " << QString::fromStdU16String(last).toStdString();
   }
 
   std::vector<std::string> ListedAddresses() {
