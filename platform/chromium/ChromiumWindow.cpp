@@ -450,13 +450,11 @@ void ChromiumWindow::SetBound(const Call& call, const QString& bound, int value)
   });
 }
 
-void ChromiumWindow::SetRectangle(const Call& call, QJsonObject from, const QJsonObject& to) {
-  // From by value: it may be the rectangle asked for so far, which this replaces.
-  asked_ = to;
-  askedAge_.start();
-  corrections_ = 0;
+void ChromiumWindow::SetRectangle(const Call& call, const QJsonObject& from,
+                                  const QJsonObject& to) {
   QPointer<ChromiumWindow> self(this);
-  SendRectangle(std::move(from), to, [self, call](const QString& error) {
+  // Sent before the rectangle asked for changes: from may be it.
+  SendRectangle(from, to, [self, call](const QString& error) {
     if (self == nullptr) {
       return;
     }
@@ -468,13 +466,16 @@ void ChromiumWindow::SetRectangle(const Call& call, QJsonObject from, const QJso
     self->Reply(call);
     self->settle_.start();
   });
+  asked_ = to;
+  askedAge_.start();
+  corrections_ = 0;
 }
 
 // The size goes first and the place after it: a window manager (openbox) pushes a window
 // that grows past the screen's edge back onto it, but lets a window be moved partly off
 // the screen. What does not change is not sent: each command costs Chromium a moment.
 void ChromiumWindow::SendRectangle(const QJsonObject& from, const QJsonObject& to,
-                                   std::function<void(const QString& error)> done) {
+                                   const std::function<void(const QString& error)>& done) {
   bounds_ = QJsonObject();
   const auto changed = [&from, &to](const char* edge) {
     return from.value(QLatin1String(edge)) != to.value(QLatin1String(edge));

@@ -100,10 +100,10 @@ class ChromiumWindow : public QDBusVirtualObject {
 
   void WithBounds(BoundsReady ready);
   void SetBound(const Call& call, const QString& bound, int value);
-  void SetRectangle(const Call& call, QJsonObject from, const QJsonObject& to);
+  void SetRectangle(const Call& call, const QJsonObject& from, const QJsonObject& to);
   // Sends the window from the rectangle it stands at, as far as known, to another.
   void SendRectangle(const QJsonObject& from, const QJsonObject& to,
-                     std::function<void(const QString& error)> done);
+                     const std::function<void(const QString& error)>& done);
   void Settle();
   void WithFrontTab(FrontReady ready);
   void WithSession(const QString& targetId, SessionReady ready);
