@@ -2,6 +2,8 @@
 // the bridge, per window, beside the two round trips each call is made of, measured in
 // the same run: one bus call the bridge answers by itself, and one DevTools command
 // (Browser.getVersion) to a Chromium of the benchmark's own over the same kind of pipe.
+// With KAFRAN_BENCH_ON_DISPLAY set, the bridge's windows show on the display (run it
+// under tools/with-desktop, with KAFRAN_WINDOW_MANAGER=openbox for a window manager).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -28,7 +30,7 @@ namespace {
 // windows only grows, and each benchmark asks for as many as it needs.
 struct Desktop {
   PrivateBus bus;
-  BridgeProcess bridge;
+  BridgeProcess bridge{{}, {}, !qEnvironmentVariableIsSet("KAFRAN_BENCH_ON_DISPLAY")};
   InterfacePtr<IShellWindows> windows = CoShellWindows::Create();
   QTemporaryDir pages;
 

@@ -98,6 +98,10 @@ void ChromiumSession::OnEvent(const QString& method, const QJsonObject& params,
                               const QString& /*sessionId*/) {
   const QJsonObject info = params.value(QStringLiteral("targetInfo")).toObject();
   const QString targetId = info.value(QStringLiteral("targetId")).toString();
+  if (method == QLatin1String("Target.targetCreated") ||
+      method == QLatin1String("Target.targetDestroyed")) {
+    announced_ = true;
+  }
   if (method == QLatin1String("Target.targetCreated")) {
     if (IsTab(info)) {
       AddTab(targetId, info.value(QStringLiteral("url")).toString());
@@ -158,9 +162,19 @@ void ChromiumSession::Sync(std::function<void()> then) {
   StartSync();
 }
 
+void ChromiumSession::CatchUp(std::function<void()> then) {
+  if (!syncing_ && !announced_ && sinceSync_.isValid() &&
+      sinceSync_.elapsed() < kFreshSyncMilliseconds) {
+    then();
+    return;
+  }
+  Sync(std::move(then));
+}
+
 void ChromiumSession::StartSync() {
   syncing_ = true;
   syncAgain_ = false;
+  announced_ = false;
   struct Answers {
     QHash<QString, int> windowOfTab;
     qsizetype unanswered = 0;
@@ -171,6 +185,7 @@ void ChromiumSession::StartSync() {
   const auto finish = [this, answers] {
     Place(answers->windowOfTab);
     syncing_ = false;
+    sinceSync_.start();
     const QList<std::function<void()>> waiting = std::exchange(syncWaiting_, {});
     if (syncAgain_ && IsTakingRequests()) {
       // What came meanwhile is answered by the next sync, which starts now.
@@ -232,7 +247,14 @@ void ChromiumSession::MoveTab(const QString& targetId, int windowId) {
   if (to == nullptr) {
     to = new ChromiumWindow(
         process_->Pipe(), windowId, NextWindowSerial(),
-        [this](std::function<void()> then) { Sync(std::move(then)); }, this);
+        [this](std::function<void()> then, bool force) {
+          if (force) {
+            Sync(std::move(then));
+          } else {
+            CatchUp(std::move(then));
+          }
+        },
+        this);
     QString error;
     if (!to->JoinBus(&error)) {
       Complain(QStringLiteral("a window cannot join the bus: ") + error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -27,6 +28,9 @@ class ChromiumSession : public QObject {
 
  public:
   static constexpr int kSyncIntervalMilliseconds = 1000;
+  // A read takes the windows as a sync this recent left them, when no target has come or
+  // gone since: the reads of one action come close together.
+  static constexpr int kFreshSyncMilliseconds = 100;
 
   ChromiumSession(const QString& program, const QStringList& arguments, QObject* parent = nullptr);
 
@@ -59,6 +63,8 @@ class ChromiumSession : public QObject {
   void OnTargetDestroyed(const QString& targetId);
   // Asks Chromium where every tab is, and runs then once the windows on the bus match.
   void Sync(std::function<void()> then = {});
+  // As Sync, or at once after a recent sync with nothing announced since.
+  void CatchUp(std::function<void()> then);
   void StartSync();
   void Place(const QHash<QString, int>& windowOfTab);
   void MoveTab(const QString& targetId, int windowId);
@@ -73,6 +79,9 @@ class ChromiumSession : public QObject {
   quint64 lastTabOrder_ = 0;
   bool syncing_ = false;
   bool syncAgain_ = false;
+  // Since the last sync ended; whether a target came or went since it began.
+  QElapsedTimer sinceSync_;
+  bool announced_ = true;
   // Waiting for the sync on its way (or the next one, when one was asked for meanwhile).
   QList<std::function<void()>> syncWaiting_;
   QTimer syncTimer_;

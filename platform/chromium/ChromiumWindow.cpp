@@ -266,19 +266,28 @@ bool ChromiumWindow::handleMessage(const QDBusMessage& message,
   QPointer<ChromiumWindow> self(this);
   if (interface == kPropertiesInterface) {
     if (member == QLatin1String("Get") && signature == QLatin1String("ss")) {
-      // A read tells what is on screen: the session first catches up with tabs that
-      // moved to or from this window.
-      sync_([self, call] {
-        if (self != nullptr) {
-          self->Get(call);
-        }
-      });
+      // A read of what is on screen first lets the session catch up with tabs that moved
+      // to or from this window; the handle and the bars need no Chromium.
+      const QString property = message.arguments().at(1).toString();
+      if (property == QLatin1String("LocationURL") || IsBoundsProperty(property)) {
+        sync_(
+            [self, call] {
+              if (self != nullptr) {
+                self->Get(call);
+              }
+            },
+            false);
+      } else {
+        Get(call);
+      }
     } else if (member == QLatin1String("GetAll") && signature == QLatin1String("s")) {
-      sync_([self, call] {
-        if (self != nullptr) {
-          self->GetAll(call);
-        }
-      });
+      sync_(
+          [self, call] {
+            if (self != nullptr) {
+              self->GetAll(call);
+            }
+          },
+          false);
     } else if (member == QLatin1String("Set") && signature == QLatin1String("ssv")) {
       Set(call);
     } else {
@@ -756,10 +765,12 @@ void ChromiumWindow::Fail(const Call& call, const QString& name, const QString& 
 
 void ChromiumWindow::FailChromium(const Call& call, const QString& failure, const QString& error) {
   QPointer<ChromiumWindow> self(this);
-  sync_([self, call, failure, error] {
-    // A window that went in the meantime has answered the call on its way out.
-    if (self != nullptr) {
-      self->Fail(call, kChromiumFailed, QStringLiteral("%1: %2").arg(failure, Short(error)));
-    }
-  });
+  sync_(
+      [self, call, failure, error] {
+        // A window that went in the meantime has answered the call on its way out.
+        if (self != nullptr) {
+          self->Fail(call, kChromiumFailed, QStringLiteral("%1: %2").arg(failure, Short(error)));
+        }
+      },
+      true);
 }

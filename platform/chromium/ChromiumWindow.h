@@ -49,8 +49,8 @@ class ChromiumWindow : public QDBusVirtualObject {
   };
 
   // Brings the session's picture of Chromium's windows up to date, which may close this
-  // one, then runs the function.
-  using Sync = std::function<void(std::function<void()> then)>;
+  // one, then runs the function. Unless forced, a picture taken a moment ago will do.
+  using Sync = std::function<void(std::function<void()> then, bool force)>;
 
   // A window known to Chromium by windowId; serial is unique among the bridge's windows
   // for as long as it runs, so that the handle is unique on the desktop.

@@ -27,7 +27,8 @@ QByteArray ReadProcFile(qint64 pid, const char* name) {
 
 }  // namespace
 
-BridgeProcess::BridgeProcess(const QStringList& addresses, const QStringList& flags) {
+BridgeProcess::BridgeProcess(const QStringList& addresses, const QStringList& flags,
+                             bool headless) {
   if (!profile_.isValid()) {
     throw std::runtime_error("no temporary folder for the profile");
   }
@@ -41,7 +42,9 @@ BridgeProcess::BridgeProcess(const QStringList& addresses, const QStringList& fl
   }
   arguments.append(addresses);
   arguments.append(QStringLiteral("--"));
-  arguments.append(QStringLiteral("--headless=new"));
+  if (headless) {
+    arguments.append(QStringLiteral("--headless=new"));
+  }
   arguments.append(flags);
   process_.start(QStringLiteral(KAFRAN_BRIDGE), arguments);
   if (!process_.waitForStarted()) {
