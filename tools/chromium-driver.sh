@@ -7,11 +7,12 @@ readonly chromium_prefix=pl.kafran.InternetExplorer.chromium
 
 # Starts the bridge with a profile and a cache in the work folder, Chromium not yet
 # started, with any further arguments as flags for Chromium; sets bridge_pid and returns
-# once the bridge is on the bus.
+# once the bridge is on the bus. Its complaints, and Chromium's, go to KAFRAN_BRIDGE_LOG
+# when that names a file.
 start_bridge() {
   chromium_profile="$work_folder/chromium-profile"
   "$1" --profile "$chromium_profile" --cache "$work_folder/chromium-cache" --no-window \
-    -- "${@:2}" >/dev/null 2>&1 &
+    -- "${@:2}" >/dev/null 2>>"${KAFRAN_BRIDGE_LOG:-/dev/null}" &
   bridge_pid=$!
   wait_for bridge_on_bus
 }
