@@ -24,9 +24,9 @@
 //    kBrowserInterface, or Navigate2 on it; the first read of the address or the frame
 //    in a step is one GetAll, which serves the step's other reads of them. The daemon
 //    routes it to the browser's connection, the browser's event loop runs the property
-//    or method against its window and the reply comes back the same way. A reply that does not come within
-//    BusConnection's timeout, an error reply or a lost connection raises EOleSysError;
-//    an answer outside the property's type raises ERangeError.
+//    or method against its window and the reply comes back the same way. A reply that
+//    does not come within BusConnection's timeout, an error reply or a lost connection
+//    raises EOleSysError; an answer outside the property's type raises ERangeError.
 //
 // The close message travels apart from this, through PostMessageA (Messages.h), to the
 // name the browser owns for its window handle.
