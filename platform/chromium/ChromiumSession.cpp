@@ -1,5 +1,6 @@
 #include "ChromiumSession.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -177,13 +178,14 @@ void ChromiumSession::StartSync() {
   announced_ = false;
   struct Answers {
     QHash<QString, int> windowOfTab;
+    QList<QString> windowless;
     qsizetype unanswered = 0;
   };
   auto answers = std::make_shared<Answers>();
   const QList<QString> targets = tabs_.keys();
   answers->unanswered = targets.size();
   const auto finish = [this, answers] {
-    Place(answers->windowOfTab);
+    Place(answers->windowOfTab, answers->windowless);
     syncing_ = false;
     sinceSync_.start();
     const QList<std::function<void()>> waiting = std::exchange(syncWaiting_, {});
@@ -209,6 +211,8 @@ void ChromiumSession::StartSync() {
           // A tab that has gone meanwhile is left to its own event.
           if (error.isEmpty()) {
             answers->windowOfTab.insert(targetId, result.value(QStringLiteral("windowId")).toInt());
+          } else {
+            answers->windowless.append(targetId);
           }
           if (--answers->unanswered == 0) {
             finish();
@@ -217,7 +221,14 @@ void ChromiumSession::StartSync() {
   }
 }
 
-void ChromiumSession::Place(const QHash<QString, int>& windowOfTab) {
+void ChromiumSession::Place(const QHash<QString, int>& windowOfTab,
+                            const QList<QString>& windowless) {
+  for (const QString& targetId : windowless) {
+    const auto tab = tabs_.find(targetId);
+    if (tab != tabs_.end() && tab->windowId == -1) {
+      tab->windowless = true;
+    }
+  }
   // In the order the tabs appeared, so that windows join the bus in the order they
   // opened.
   QMap<quint64, QString> byOrder;
@@ -226,8 +237,11 @@ void ChromiumSession::Place(const QHash<QString, int>& windowOfTab) {
   }
   for (const QString& targetId : std::as_const(byOrder)) {
     const auto found = windowOfTab.constFind(targetId);
-    if (found != windowOfTab.cend() && tabs_.value(targetId).windowId != *found) {
-      MoveTab(targetId, *found);
+    if (found != windowOfTab.cend()) {
+      tabs_[targetId].windowless = false;
+      if (tabs_.value(targetId).windowId != *found) {
+        MoveTab(targetId, *found);
+      }
     }
   }
   CloseTablessWindows();
@@ -280,7 +294,10 @@ void ChromiumSession::CloseTablessWindows() {
 }
 
 void ChromiumSession::EndWhenWindowless() {
-  if (!hadWindows_ || !windows_.isEmpty() || !tabs_.isEmpty() || windowsOpening_ > 0 ||
+  const bool tabsOnTheirWay = std::any_of(tabs_.cbegin(), tabs_.cend(), [](const TabPlace& tab) {
+    return tab.windowId == -1 && !tab.windowless;
+  });
+  if (!hadWindows_ || !windows_.isEmpty() || tabsOnTheirWay || windowsOpening_ > 0 ||
       !IsTakingRequests()) {
     return;
   }

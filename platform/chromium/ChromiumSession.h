@@ -56,6 +56,9 @@ class ChromiumSession : public QObject {
     int windowId = -1;
     // The order in which the tabs appeared.
     quint64 order = 0;
+    // Chromium knew no window for it when last asked: a page of Chromium's own, not a tab
+    // of a window, which does not keep Chromium running.
+    bool windowless = false;
   };
 
   void OnEvent(const QString& method, const QJsonObject& params, const QString& sessionId);
@@ -66,7 +69,7 @@ class ChromiumSession : public QObject {
   // As Sync, or at once after a recent sync with nothing announced since.
   void CatchUp(std::function<void()> then);
   void StartSync();
-  void Place(const QHash<QString, int>& windowOfTab);
+  void Place(const QHash<QString, int>& windowOfTab, const QList<QString>& windowless);
   void MoveTab(const QString& targetId, int windowId);
   void CloseTablessWindows();
   void EndWhenWindowless();
