@@ -45,12 +45,13 @@ void SetPerWindow(benchmark::State& state, int windows) {
 }
 
 // One property read from one browser: the bare round trip every call costs. Each read
-// takes a fresh proxy, as each step of an action does.
+// takes a fresh proxy, as each step of an action does. The handle is read alone, with
+// one Get; the address and the frame come together with one GetAll.
 void RoundTrip(benchmark::State& state) {
   desktop->OpenBrowsers(1);
   desktop->windows->Count();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(Przegladarki::WezOkno(*desktop->windows, 0)->Left());
+    benchmark::DoNotOptimize(Przegladarki::WezOkno(*desktop->windows, 0)->HWND());
   }
 }
 

@@ -2,6 +2,8 @@
 // the bridge, per window, beside the two round trips each call is made of, measured in
 // the same run: one bus call the bridge answers by itself, and one DevTools command
 // (Browser.getVersion) to a Chromium of the benchmark's own over the same kind of pipe.
+// With KAFRAN_BENCH_ON_DISPLAY set, the bridge's windows show on the display (run it
+// under tools/with-desktop, with KAFRAN_WINDOW_MANAGER=openbox for a window manager).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -28,7 +30,7 @@ namespace {
 // windows only grows, and each benchmark asks for as many as it needs.
 struct Desktop {
   PrivateBus bus;
-  BridgeProcess bridge;
+  BridgeProcess bridge{{}, {}, !qEnvironmentVariableIsSet("KAFRAN_BENCH_ON_DISPLAY")};
   InterfacePtr<IShellWindows> windows = CoShellWindows::Create();
   QTemporaryDir pages;
 
@@ -66,6 +68,10 @@ void SetPerWindow(benchmark::State& state, int windows) {
 // properties; a person's clicks come further apart, so every refresh waits it out.
 void WaitOutBoundsSnapshot() {
   QThread::msleep(220);
+}
+
+void WaitForBlankPages() {
+  QThread::msleep(500);
 }
 
 // One property the bridge answers without Chromium: the bare bus round trip.
@@ -149,6 +155,9 @@ void Arrange(benchmark::State& state) {
     for (int i = 0; i < open; ++i) {
       Przegladarki::WezOkno(*desktop->windows, i)->Navigate2(u"about:blank");
     }
+    // Navigate2 returns once Chromium has taken the address; the windows are blank and
+    // idle, as new ones are, once the pages have gone.
+    WaitForBlankPages();
     state.ResumeTiming();
     Przegladarki::UstawOkienka(*desktop->windows, rows);
   }
@@ -168,7 +177,7 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMicrosecond)
       ->UseRealTime();
   // Refresh and arrange at each size before the next size, since windows only get added.
-  for (const int count : {5, 20}) {
+  for (const int count : {5, 10, 20}) {
     benchmark::RegisterBenchmark("Refresh", Refresh)
         ->Arg(count)
         ->Unit(benchmark::kMillisecond)

@@ -5,11 +5,14 @@
 
 readonly chromium_prefix=pl.kafran.InternetExplorer.chromium
 
-# Starts the bridge with a profile in the work folder, Chromium not yet started; sets
-# bridge_pid and returns once the bridge is on the bus.
+# Starts the bridge with a profile and a cache in the work folder, Chromium not yet
+# started, with any further arguments as flags for Chromium; sets bridge_pid and returns
+# once the bridge is on the bus. Its complaints, and Chromium's, go to KAFRAN_BRIDGE_LOG
+# when that names a file.
 start_bridge() {
   chromium_profile="$work_folder/chromium-profile"
-  "$1" --profile "$chromium_profile" --no-window >/dev/null 2>&1 &
+  "$1" --profile "$chromium_profile" --cache "$work_folder/chromium-cache" --no-window \
+    -- "${@:2}" >/dev/null 2>>"${KAFRAN_BRIDGE_LOG:-/dev/null}" &
   bridge_pid=$!
   wait_for bridge_on_bus
 }
@@ -58,6 +61,52 @@ open_chromium_window() {
   echo "$name"
 }
 
+# Sends the front tab of the window that owns this bus name to an address.
+window_navigate() {
+  dbus-send --session --print-reply --dest="$1" "$browser_path" "$browser_interface.Navigate2" \
+    string:"$2" >/dev/null
+}
+
+window_at() { [ "$(window_get "$1" LocationURL)" == "$2" ]; }
+
+# With the tests' tab driver loaded (tests/chromium/tab-driver), waits until it answers
+# the window's tab, which shows the page: the driver starts a while after Chromium.
+wait_for_tab_driver() {
+  local ping
+  for ping in $(seq 100); do
+    window_navigate "$1" "$2#kafran-ping-$ping"
+    if wait_for_briefly window_at "$1" "$2#kafran-pong-$ping"; then
+      window_navigate "$1" "$2"
+      return 0
+    fi
+  done
+  fail "the tab driver never answered"
+}
+
+wait_for_briefly() {
+  local tries
+  for tries in $(seq 10); do
+    ! "$@" || return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Through the tab driver: opens a tab at the address in the window whose front tab shows
+# the page, then brings the page's tab to the front again, so that the newest tab is not
+# the one on screen.
+open_tab_behind() {
+  local name=$1 page=$2 address=$3
+  # The addresses are file addresses, which need no escaping after the hash.
+  window_navigate "$name" "$page#kafran-open=$address"
+  wait_for window_at "$name" "$address" || fail "the tab driver opened no tab"
+  window_navigate "$name" "$address#kafran-front=0"
+  wait_for window_at "$name" "$page#kafran-open=$address" ||
+    fail "the tab driver brought no tab to the front"
+  window_navigate "$name" "$page"
+  wait_for window_at "$name" "$page" || fail "the front tab did not go back to $page"
+}
+
 # A page whose title names it, in the work folder; prints its address.
 write_page() {
   mkdir -p "$work_folder/pages"
@@ -76,6 +125,10 @@ x11_chromium_window() {
     /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 }
     END { print x, y, w, h }'
 }
+
+# Whether the X11 window that shows the page with this title stands at "left top width
+# height".
+x11_chromium_at() { [ "$(x11_chromium_window "$1")" == "$2" ]; }
 
 # Whether a Chromium window shows the page with this title.
 chromium_titled() { [ -n "$(x11_chromium_window "$1")" ]; }

@@ -126,29 +126,30 @@ open_browser() {
   echo "$pid"
 }
 
-# Keeps a log of the properties read from browsers over the bus, for an action whose only
-# effect outside Kafran is reading them; returns once the log is kept.
+# Keeps a log of the reads of all of a browser's properties at once (GetAll, one per
+# window in a refresh), for an action whose only effect outside Kafran is reading them;
+# returns once the log is kept.
 watch_bus() {
   bus_log="$work_folder/bus.log"
   dbus-monitor --session \
-    "type='method_call',interface='org.freedesktop.DBus.Properties',member='Get'" \
+    "type='method_call',interface='org.freedesktop.DBus.Properties',member='GetAll'" \
     >"$bus_log" 2>&1 &
   bus_watch_pid=$!
   # The bus confirms a monitor by taking its name away again.
   wait_for grep -q 'member=NameLost' "$bus_log" || fail "the bus watch never started"
 }
 
-# How often a browser's property of this name was read since the watch began.
-bus_reads_of() { grep -c "^ *string \"$1\"\$" "$bus_log" || true; }
+# How many windows were read whole since the watch began.
+bus_reads() { grep -c 'member=GetAll' "$bus_log" || true; }
 
 # Presses "Odśwież listę" and waits until Kafran has read this many windows over the bus:
 # a refresh shows nothing outside Kafran but those reads (watch_bus first).
 refresh_windows() {
-  local reads=$(($(bus_reads_of Height) + $1))
+  local reads=$(($(bus_reads) + $1))
   press refresh
-  await "the refresh to read $1 windows' heights" bus_reads_reach Height "$reads"
+  await "the refresh to read $1 windows" bus_reads_reach "$reads"
 }
-bus_reads_reach() { [ "$(bus_reads_of "$1")" -ge "$2" ]; }
+bus_reads_reach() { [ "$(bus_reads)" -ge "$1" ]; }
 
 # Starts Kafran and waits until its window stands centred on the screen, framed by the
 # window manager where there is one, and holds the keyboard. Sets kafran_pid,

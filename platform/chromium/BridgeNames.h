@@ -12,3 +12,7 @@ inline constexpr char kBridgeOpenWindowMethod[] = "OpenWindow";
 
 // Chromium may take a while to start on a cold machine; a launcher waits this long.
 inline constexpr int kBridgeOpenWindowTimeoutMilliseconds = 60000;
+
+// The X11 class of the managed Chromium's windows, which the desktop entry names in
+// StartupWMClass.
+inline constexpr char kChromiumWindowClass[] = "pl.kafran.Chromium";

@@ -4,8 +4,11 @@
 
 #include <QDBusConnection>
 #include <QDBusError>
+#include <QFile>
 #include <QUrl>
 #include <utility>
+
+#include "BridgeNames.h"
 
 namespace {
 
@@ -14,16 +17,27 @@ const QString kOpenFailed = QStringLiteral("pl.kafran.Chromium.Error.OpenFailed"
 
 }  // namespace
 
-ChromiumBridge::ChromiumBridge(QString program, QString profile, QStringList flags, QObject* parent)
+ChromiumBridge::ChromiumBridge(QString program, QString profile, QString cache, QStringList flags,
+                               QObject* parent)
     : QObject(parent),
       program_(std::move(program)),
       profile_(std::move(profile)),
-      flags_(std::move(flags)) {}
+      cache_(std::move(cache)),
+      flags_(std::move(flags)) {
+  // Chromium keeps its crash reports beside the usual Chromium's profile
+  // (~/.config/chromium) whatever profile it is given, unless told otherwise; only this
+  // variable moves them, and they belong with the profile.
+  qputenv("BREAKPAD_DUMP_LOCATION", QFile::encodeName(profile_ + QStringLiteral("/Crash Reports")));
+}
 
 QStringList ChromiumBridge::Arguments(bool ownFirstWindow, const QStringList& addresses) const {
   QStringList arguments = {
       QStringLiteral("--remote-debugging-pipe"),
       QStringLiteral("--user-data-dir=") + profile_,
+      QStringLiteral("--disk-cache-dir=") + cache_,
+      // A class of its own, which the desktop entry names, so that a dock groups the
+      // windows under their launcher.
+      QStringLiteral("--class=") + QLatin1String(kChromiumWindowClass),
       // Nothing of its own reaches out to the network, and it asks the person nothing
       // on a fresh profile.
       QStringLiteral("--no-first-run"),

@@ -18,9 +18,10 @@ class ChromiumBridge : public QObject, protected QDBusContext {
   Q_CLASSINFO("D-Bus Interface", "pl.kafran.Chromium")
 
  public:
-  // Chromium is started as program, with the profile folder and the flags given for
-  // every start.
-  ChromiumBridge(QString program, QString profile, QStringList flags, QObject* parent = nullptr);
+  // Chromium is started as program, with the profile folder, the folder for its disk
+  // cache and the flags given for every start.
+  ChromiumBridge(QString program, QString profile, QString cache, QStringList flags,
+                 QObject* parent = nullptr);
 
   // Starts Chromium as a person starting the browser would: with its own first window,
   // or one for the addresses given. False with the reason when it cannot be started.
@@ -46,6 +47,7 @@ class ChromiumBridge : public QObject, protected QDBusContext {
 
   QString program_;
   QString profile_;
+  QString cache_;
   QStringList flags_;
   ChromiumSession* session_ = nullptr;
   // Requests that came while Chromium was ending: they wait for its profile to be free.

@@ -1,6 +1,9 @@
 #include "ChromiumSession.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -31,6 +34,12 @@ ChromiumSession::ChromiumSession(const QString& program, const QStringList& argu
     DropWindows();
     Q_EMIT Ended();
   });
+  syncTimer_.setInterval(kSyncIntervalMilliseconds);
+  connect(&syncTimer_, &QTimer::timeout, this, [this] {
+    if (!tabs_.isEmpty() && !syncing_) {
+      Sync();
+    }
+  });
 }
 
 bool ChromiumSession::Start(QString* error) {
@@ -51,6 +60,7 @@ bool ChromiumSession::Start(QString* error) {
                  Complain(QStringLiteral("Chromium does not report its windows: ") + failure);
                }
              });
+  syncTimer_.start();
   return true;
 }
 
@@ -61,38 +71,59 @@ bool ChromiumSession::IsTakingRequests() const {
 void ChromiumSession::OpenWindow(const QString& address,
                                  std::function<void(const QString& error)> done) {
   ++windowsOpening_;
+  // In the background, so that the program that asked for it (Kafran) keeps the focus.
   process_->Pipe()->Send(
       QStringLiteral("Target.createTarget"),
-      QJsonObject{{QStringLiteral("url"), address}, {QStringLiteral("newWindow"), true}}, QString(),
-      [this, done = std::move(done)](const QJsonObject&, const QString& error) {
-        --windowsOpening_;
-        done(error);
-        EndWhenWindowless();
+      QJsonObject{{QStringLiteral("url"), address},
+                  {QStringLiteral("newWindow"), true},
+                  {QStringLiteral("background"), true},
+                  {QStringLiteral("focus"), false}},
+      QString(),
+      [this, address, done = std::move(done)](const QJsonObject& result, const QString& error) {
+        if (!error.isEmpty()) {
+          --windowsOpening_;
+          done(error);
+          EndWhenWindowless();
+          return;
+        }
+        AddTab(result.value(QStringLiteral("targetId")).toString(), address);
+        Sync([this, done] {
+          --windowsOpening_;
+          done(QString());
+          EndWhenWindowless();
+        });
       });
 }
 
 void ChromiumSession::OnEvent(const QString& method, const QJsonObject& params,
                               const QString& /*sessionId*/) {
   const QJsonObject info = params.value(QStringLiteral("targetInfo")).toObject();
-  const QString targetId = method == QLatin1String("Target.targetDestroyed")
-                               ? params.value(QStringLiteral("targetId")).toString()
-                               : info.value(QStringLiteral("targetId")).toString();
+  const QString targetId = info.value(QStringLiteral("targetId")).toString();
+  if (method == QLatin1String("Target.targetCreated") ||
+      method == QLatin1String("Target.targetDestroyed")) {
+    announced_ = true;
+  }
   if (method == QLatin1String("Target.targetCreated")) {
-    OnTargetCreated(info);
+    if (IsTab(info)) {
+      AddTab(targetId, info.value(QStringLiteral("url")).toString());
+    }
+    // A new window of Chromium's brings targets of Chromium's own with it.
+    Sync();
   } else if (method == QLatin1String("Target.targetInfoChanged")) {
     const QString address = info.value(QStringLiteral("url")).toString();
     // While a navigation starts, the address is empty for a moment; the window still
     // shows the old one.
-    if (address.isEmpty()) {
+    const auto tab = tabs_.find(targetId);
+    if (address.isEmpty() || tab == tabs_.end()) {
       return;
     }
-    if (unplacedTargets_.contains(targetId)) {
-      unplacedTargets_.insert(targetId, address);
-    } else if (ChromiumWindow* window = windows_.value(windowOfTarget_.value(targetId, -1))) {
+    tab->address = address;
+    if (ChromiumWindow* window = windows_.value(tab->windowId)) {
       window->SetTabAddress(targetId, address);
     }
   } else if (method == QLatin1String("Target.targetDestroyed")) {
-    OnTargetDestroyed(targetId);
+    OnTargetDestroyed(params.value(QStringLiteral("targetId")).toString());
+    Sync();
   } else if (method == QLatin1String("Target.detachedFromTarget")) {
     const QString pageSession = params.value(QStringLiteral("sessionId")).toString();
     for (ChromiumWindow* window : std::as_const(windows_)) {
@@ -101,73 +132,188 @@ void ChromiumSession::OnEvent(const QString& method, const QJsonObject& params,
   }
 }
 
-void ChromiumSession::OnTargetCreated(const QJsonObject& info) {
-  if (!IsTab(info)) {
-    return;
+void ChromiumSession::AddTab(const QString& targetId, const QString& address) {
+  if (!targetId.isEmpty() && !tabs_.contains(targetId)) {
+    tabs_.insert(targetId, {address, -1, ++lastTabOrder_});
   }
-  const QString targetId = info.value(QStringLiteral("targetId")).toString();
-  unplacedTargets_.insert(targetId, info.value(QStringLiteral("url")).toString());
-  // Chromium answers in the order it was asked, so windows join the bus in the order
-  // their first tabs appeared.
-  process_->Pipe()->Send(QStringLiteral("Browser.getWindowForTarget"),
-                         QJsonObject{{QStringLiteral("targetId"), targetId}}, QString(),
-                         [this, targetId](const QJsonObject& result, const QString& error) {
-                           if (!error.isEmpty()) {
-                             unplacedTargets_.remove(targetId);
-                             EndWhenWindowless();
-                             return;
-                           }
-                           PlaceTarget(targetId, result.value(QStringLiteral("windowId")).toInt());
-                         });
-}
-
-void ChromiumSession::PlaceTarget(const QString& targetId, int windowId) {
-  if (!unplacedTargets_.contains(targetId)) {
-    return;  // closed in the meantime
-  }
-  const QString address = unplacedTargets_.take(targetId);
-  ChromiumWindow* window = windows_.value(windowId);
-  if (window == nullptr) {
-    window = new ChromiumWindow(process_->Pipe(), windowId, NextWindowSerial(), this);
-    QString error;
-    if (!window->JoinBus(&error)) {
-      Complain(QStringLiteral("a window cannot join the bus: ") + error);
-      delete window;
-      EndWhenWindowless();
-      return;
-    }
-    windows_.insert(windowId, window);
-    hadWindows_ = true;
-  }
-  window->AddTab(targetId, address);
-  windowOfTarget_.insert(targetId, windowId);
 }
 
 void ChromiumSession::OnTargetDestroyed(const QString& targetId) {
-  unplacedTargets_.remove(targetId);
-  const int windowId = windowOfTarget_.value(targetId, -1);
-  windowOfTarget_.remove(targetId);
-  ChromiumWindow* window = windows_.value(windowId);
-  if (window != nullptr && window->RemoveTab(targetId) && !window->HasTabs()) {
-    windows_.remove(windowId);
-    delete window;
+  const auto tab = tabs_.find(targetId);
+  if (tab == tabs_.end()) {
+    return;
   }
+  ChromiumWindow* window = windows_.value(tab->windowId);
+  tabs_.erase(tab);
+  if (window != nullptr) {
+    window->TakeTab(targetId);
+  }
+  CloseTablessWindows();
   EndWhenWindowless();
 }
 
+void ChromiumSession::Sync(std::function<void()> then) {
+  if (then) {
+    syncWaiting_.append(std::move(then));
+  }
+  if (syncing_) {
+    syncAgain_ = true;
+    return;
+  }
+  StartSync();
+}
+
+void ChromiumSession::CatchUp(std::function<void()> then) {
+  if (!syncing_ && !announced_ && sinceSync_.isValid() &&
+      sinceSync_.elapsed() < kFreshSyncMilliseconds) {
+    then();
+    return;
+  }
+  Sync(std::move(then));
+}
+
+void ChromiumSession::StartSync() {
+  syncing_ = true;
+  syncAgain_ = false;
+  announced_ = false;
+  struct Answers {
+    QHash<QString, int> windowOfTab;
+    QList<QString> windowless;
+    qsizetype unanswered = 0;
+  };
+  auto answers = std::make_shared<Answers>();
+  const QList<QString> targets = tabs_.keys();
+  answers->unanswered = targets.size();
+  const auto finish = [this, answers] {
+    Place(answers->windowOfTab, answers->windowless);
+    syncing_ = false;
+    sinceSync_.start();
+    const QList<std::function<void()>> waiting = std::exchange(syncWaiting_, {});
+    if (syncAgain_ && IsTakingRequests()) {
+      // What came meanwhile is answered by the next sync, which starts now.
+      syncWaiting_ = waiting;
+      StartSync();
+      return;
+    }
+    for (const auto& then : waiting) {
+      then();
+    }
+  };
+  if (targets.isEmpty() || !IsTakingRequests()) {
+    QTimer::singleShot(0, this, finish);
+    return;
+  }
+  for (const QString& targetId : targets) {
+    process_->Pipe()->Send(
+        QStringLiteral("Browser.getWindowForTarget"),
+        QJsonObject{{QStringLiteral("targetId"), targetId}}, QString(),
+        [answers, finish, targetId](const QJsonObject& result, const QString& error) {
+          // A tab that has gone meanwhile is left to its own event.
+          if (error.isEmpty()) {
+            answers->windowOfTab.insert(targetId, result.value(QStringLiteral("windowId")).toInt());
+          } else {
+            answers->windowless.append(targetId);
+          }
+          if (--answers->unanswered == 0) {
+            finish();
+          }
+        });
+  }
+}
+
+void ChromiumSession::Place(const QHash<QString, int>& windowOfTab,
+                            const QList<QString>& windowless) {
+  for (const QString& targetId : windowless) {
+    const auto tab = tabs_.find(targetId);
+    if (tab != tabs_.end() && tab->windowId == -1) {
+      tab->windowless = true;
+    }
+  }
+  // In the order the tabs appeared, so that windows join the bus in the order they
+  // opened.
+  QMap<quint64, QString> byOrder;
+  for (auto tab = tabs_.cbegin(); tab != tabs_.cend(); ++tab) {
+    byOrder.insert(tab->order, tab.key());
+  }
+  for (const QString& targetId : std::as_const(byOrder)) {
+    const auto found = windowOfTab.constFind(targetId);
+    if (found != windowOfTab.cend()) {
+      tabs_[targetId].windowless = false;
+      if (tabs_.value(targetId).windowId != *found) {
+        MoveTab(targetId, *found);
+      }
+    }
+  }
+  CloseTablessWindows();
+  EndWhenWindowless();
+}
+
+void ChromiumSession::MoveTab(const QString& targetId, int windowId) {
+  TabPlace& place = tabs_[targetId];
+  ChromiumWindow::Tab tab{targetId, place.address, QString()};
+  if (ChromiumWindow* from = windows_.value(place.windowId)) {
+    if (std::optional<ChromiumWindow::Tab> taken = from->TakeTab(targetId)) {
+      tab = *taken;
+    }
+  }
+  place.windowId = -1;
+  ChromiumWindow* to = windows_.value(windowId);
+  if (to == nullptr) {
+    to = new ChromiumWindow(
+        process_->Pipe(), windowId, NextWindowSerial(),
+        [this](std::function<void()> then, bool force) {
+          if (force) {
+            Sync(std::move(then));
+          } else {
+            CatchUp(std::move(then));
+          }
+        },
+        this);
+    QString error;
+    if (!to->JoinBus(&error)) {
+      Complain(QStringLiteral("a window cannot join the bus: ") + error);
+      delete to;
+      return;
+    }
+    windows_.insert(windowId, to);
+    hadWindows_ = true;
+  }
+  to->PutTab(std::move(tab));
+  place.windowId = windowId;
+}
+
+void ChromiumSession::CloseTablessWindows() {
+  for (auto window = windows_.begin(); window != windows_.end();) {
+    if ((*window)->HasTabs()) {
+      ++window;
+    } else {
+      delete *window;
+      window = windows_.erase(window);
+    }
+  }
+}
+
 void ChromiumSession::EndWhenWindowless() {
-  if (!hadWindows_ || !windows_.isEmpty() || !unplacedTargets_.isEmpty() || windowsOpening_ > 0 ||
+  const bool tabsOnTheirWay = std::any_of(tabs_.cbegin(), tabs_.cend(), [](const TabPlace& tab) {
+    return tab.windowId == -1 && !tab.windowless;
+  });
+  if (!hadWindows_ || !windows_.isEmpty() || tabsOnTheirWay || windowsOpening_ > 0 ||
       !IsTakingRequests()) {
     return;
   }
   ending_ = true;
+  syncTimer_.stop();
   process_->Pipe()->Send(QStringLiteral("Browser.close"), QJsonObject(), QString(),
                          [](const QJsonObject&, const QString&) {});
 }
 
 void ChromiumSession::DropWindows() {
+  syncTimer_.stop();
   qDeleteAll(windows_);
   windows_.clear();
-  windowOfTarget_.clear();
-  unplacedTargets_.clear();
+  tabs_.clear();
+  const QList<std::function<void()>> waiting = std::exchange(syncWaiting_, {});
+  for (const auto& then : waiting) {
+    then();
+  }
 }

@@ -29,15 +29,17 @@ const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidA
 const QString kNotSupported = QStringLiteral("pl.kafran.InternetExplorer.Error.NotSupported");
 // Chromium refused a DevTools command, or went away before answering it.
 const QString kChromiumFailed = QStringLiteral("pl.kafran.InternetExplorer.Error.Chromium");
+// The window has closed while the call waited, or Chromium no longer knows it.
+const QString kGone = QStringLiteral("pl.kafran.InternetExplorer.Error.Gone");
+const QString kGoneText = QStringLiteral("okna już nie ma");
 
 // Kafran shows the text after its own sentence, so it is short and Polish.
 const QString kNoBarSwitches =
     QStringLiteral("Chromium nie pozwala ukryć ani pokazać pasków jednego okna.");
 
-// How long Navigate2 waits for Chromium to start the navigation before it returns
-// anyway: Internet Explorer's Navigate2 does not wait for a page, and Chromium answers
-// only once a slow server has answered.
-constexpr int kNavigateWaitMilliseconds = 1000;
+// How long a tab may take to say whether it is on screen: a page busy with a script
+// answers late, and is then taken as not in front.
+constexpr int kVisibilityWaitMilliseconds = 500;
 
 // What Chromium shows of the bars Internet Explorer has: an address bar and a tool bar
 // (the two are one in Chromium), no status bar (only a passing bubble) and no menu bar.
@@ -105,23 +107,47 @@ std::optional<bool> BooleanOf(const QVariant& value) {
   return std::nullopt;
 }
 
-// A text from Chromium, cut to a length a message box can show.
+// A text from Chromium, on one line and cut to a length a message box can show after
+// the failure's own sentence.
 QString Short(const QString& text) {
-  constexpr int kLongest = 200;
-  return text.size() <= kLongest ? text : text.left(kLongest) + QStringLiteral("…");
+  constexpr int kLongest = 100;
+  QString kept = text.left(kLongest).simplified();
+  if (!kept.isEmpty() && kept.back().isHighSurrogate()) {
+    kept.chop(1);
+  }
+  return text.size() <= kLongest ? kept : kept + QStringLiteral("…");
+}
+
+QVariant Wrapped(const QVariant& value) {
+  return QVariant::fromValue(QDBusVariant(value));
 }
 
 }  // namespace
 
-ChromiumWindow::ChromiumWindow(DevToolsPipe* pipe, int windowId, quint32 serial, QObject* parent)
+ChromiumWindow::ChromiumWindow(DevToolsPipe* pipe, int windowId, quint32 serial, Sync sync,
+                               QObject* parent)
     : QDBusVirtualObject(parent),
       pipe_(pipe),
       windowId_(windowId),
       serial_(serial),
+      sync_(std::move(sync)),
       connectionName_(QStringLiteral("kafran-chromium-window-%1").arg(serial)),
-      connection_(connectionName_) {}
+      connection_(connectionName_) {
+  settle_.setSingleShot(true);
+  settle_.setInterval(kSettleMilliseconds);
+  connect(&settle_, &QTimer::timeout, this, &ChromiumWindow::Settle);
+}
 
 ChromiumWindow::~ChromiumWindow() {
+  const QList<Call> waiting = waiting_.values();
+  for (const Call& call : waiting) {
+    Fail(call, kGone, kGoneText);
+  }
+  if (connection_.isConnected() && !waiting.isEmpty()) {
+    // A call of the connection's own goes out after the answers and waits for the bus,
+    // so that they are not lost with the connection.
+    connection_.interface()->serviceOwner(connection_.baseService());
+  }
   QDBusConnection::disconnectFromBus(connectionName_);
 }
 
@@ -154,18 +180,17 @@ bool ChromiumWindow::JoinBus(QString* error) {
   return true;
 }
 
-void ChromiumWindow::AddTab(const QString& targetId, const QString& address) {
-  tabs_.append({targetId, address, QString()});
+void ChromiumWindow::PutTab(Tab tab) {
+  tabs_.append(std::move(tab));
 }
 
-bool ChromiumWindow::RemoveTab(const QString& targetId) {
+std::optional<ChromiumWindow::Tab> ChromiumWindow::TakeTab(const QString& targetId) {
   for (qsizetype i = 0; i < tabs_.size(); ++i) {
     if (tabs_.at(i).targetId == targetId) {
-      tabs_.removeAt(i);
-      return true;
+      return tabs_.takeAt(i);
     }
   }
-  return false;
+  return std::nullopt;
 }
 
 void ChromiumWindow::SetTabAddress(const QString& targetId, const QString& address) {
@@ -189,6 +214,15 @@ ChromiumWindow::Tab* ChromiumWindow::FindTab(const QString& targetId) {
     }
   }
   return nullptr;
+}
+
+QString ChromiumWindow::AddressOf(const QString& targetId) const {
+  for (const Tab& tab : tabs_) {
+    if (tab.targetId == targetId) {
+      return tab.address;
+    }
+  }
+  return QString();
 }
 
 QString ChromiumWindow::introspect(const QString& /*path*/) const {
@@ -225,22 +259,46 @@ bool ChromiumWindow::handleMessage(const QDBusMessage& message,
     // QtDBus builds the document from introspect().
     return false;
   }
+  const Call call{++lastCallId_, message};
+  if (message.isReplyRequired()) {
+    waiting_.insert(call.id, call);
+  }
+  QPointer<ChromiumWindow> self(this);
   if (interface == kPropertiesInterface) {
     if (member == QLatin1String("Get") && signature == QLatin1String("ss")) {
-      Get(message);
+      // A read of what is on screen first lets the session catch up with tabs that moved
+      // to or from this window; the handle and the bars need no Chromium.
+      const QString property = message.arguments().at(1).toString();
+      if (property == QLatin1String("LocationURL") || IsBoundsProperty(property)) {
+        sync_(
+            [self, call] {
+              if (self != nullptr) {
+                self->Get(call);
+              }
+            },
+            false);
+      } else {
+        Get(call);
+      }
     } else if (member == QLatin1String("GetAll") && signature == QLatin1String("s")) {
-      GetAll(message);
+      sync_(
+          [self, call] {
+            if (self != nullptr) {
+              self->GetAll(call);
+            }
+          },
+          false);
     } else if (member == QLatin1String("Set") && signature == QLatin1String("ssv")) {
-      Set(message);
+      Set(call);
     } else {
-      Fail(message, kUnknownMethod, QStringLiteral("No such method: %1").arg(member));
+      Fail(call, kUnknownMethod, QStringLiteral("No such method: %1").arg(member));
     }
     return true;
   }
   const bool browser = interface.isEmpty() || interface == QLatin1String(kBrowserInterface);
   const bool window = interface.isEmpty() || interface == QLatin1String(kWindowInterface);
   if (browser && member == QLatin1String("Navigate2") && signature == QLatin1String("s")) {
-    Navigate(message);
+    Navigate(call);
   } else if (window && member == QLatin1String(kWindowPostMessageMethod) &&
              signature == QLatin1String("utx")) {
     const QList<QVariant> arguments = message.arguments();
@@ -249,67 +307,96 @@ bool ChromiumWindow::handleMessage(const QDBusMessage& message,
         (arguments.at(1).toULongLong() & 0xFFF0U) == SC_CLOSE) {
       Close();
     }
-    Reply(message);
+    Reply(call);
   } else {
-    Fail(message, kUnknownMethod,
+    Fail(call, kUnknownMethod,
          QStringLiteral("No method %1 with signature %2").arg(member, signature));
   }
   return true;
 }
 
-void ChromiumWindow::Get(const QDBusMessage& call) {
-  const QList<QVariant> arguments = call.arguments();
+void ChromiumWindow::Get(const Call& call) {
+  const QList<QVariant> arguments = call.message.arguments();
   const QString interface = arguments.at(0).toString();
   const QString property = arguments.at(1).toString();
+  QPointer<ChromiumWindow> self(this);
   if (!interface.isEmpty() && interface != QLatin1String(kBrowserInterface)) {
     Fail(call, kUnknownInterface, QStringLiteral("No such interface: %1").arg(interface));
   } else if (property == QLatin1String("LocationURL")) {
-    Reply(call, QVariant::fromValue(
-                    QDBusVariant(tabs_.isEmpty() ? QString() : tabs_.constLast().address)));
+    WithFrontTab([self, call](const QString& front) {
+      if (self != nullptr) {
+        self->Reply(call, Wrapped(self->AddressOf(front)));
+      }
+    });
   } else if (property == QLatin1String("HWND")) {
-    Reply(call, QVariant::fromValue(QDBusVariant(Handle())));
+    Reply(call, Wrapped(Handle()));
   } else if (const Bar* bar = FindBar(property)) {
-    Reply(call, QVariant::fromValue(QDBusVariant(BarValue(*bar))));
+    Reply(call, Wrapped(BarValue(*bar)));
   } else if (IsBoundsProperty(property)) {
-    WithBounds([this, call, property](const QJsonObject& bounds, const QString& error) {
-      if (!error.isEmpty()) {
-        FailDevTools(call, QStringLiteral("Browser.getWindowBounds"), error);
+    WithBounds([self, call, property](const QJsonObject& bounds, const QString& error) {
+      if (self == nullptr) {
         return;
       }
-      Reply(call, QVariant::fromValue(QDBusVariant(bounds.value(BoundOf(property)).toInt())));
+      if (!error.isEmpty()) {
+        self->FailChromium(call, QStringLiteral("Chromium nie podał położenia okna"), error);
+        return;
+      }
+      self->Reply(call, Wrapped(bounds.value(BoundOf(property)).toInt()));
     });
   } else {
     Fail(call, kUnknownProperty, QStringLiteral("No such property: %1").arg(property));
   }
 }
 
-void ChromiumWindow::GetAll(const QDBusMessage& call) {
-  const QString interface = call.arguments().at(0).toString();
+void ChromiumWindow::GetAll(const Call& call) {
+  const QString interface = call.message.arguments().at(0).toString();
   if (!interface.isEmpty() && interface != QLatin1String(kBrowserInterface)) {
     Fail(call, kUnknownInterface, QStringLiteral("No such interface: %1").arg(interface));
     return;
   }
-  WithBounds([this, call](const QJsonObject& bounds, const QString& error) {
-    if (!error.isEmpty()) {
-      FailDevTools(call, QStringLiteral("Browser.getWindowBounds"), error);
+  // The front tab and the bounds are asked for together, and the answer goes once both
+  // have come.
+  struct Parts {
+    std::optional<QString> front;
+    std::optional<QJsonObject> bounds;
+  };
+  auto parts = std::make_shared<Parts>();
+  QPointer<ChromiumWindow> self(this);
+  const auto answer = [self, call, parts] {
+    if (self == nullptr || !parts->front || !parts->bounds) {
       return;
     }
     QVariantMap all;
-    all.insert(QStringLiteral("LocationURL"),
-               tabs_.isEmpty() ? QString() : tabs_.constLast().address);
-    all.insert(QStringLiteral("HWND"), Handle());
+    all.insert(QStringLiteral("LocationURL"), self->AddressOf(*parts->front));
+    all.insert(QStringLiteral("HWND"), self->Handle());
     for (const char* property : {"Left", "Top", "Width", "Height"}) {
-      all.insert(QLatin1String(property), bounds.value(BoundOf(QLatin1String(property))).toInt());
+      all.insert(QLatin1String(property),
+                 parts->bounds->value(BoundOf(QLatin1String(property))).toInt());
     }
     for (const Bar& bar : kBars) {
       all.insert(QLatin1String(bar.property), BarValue(bar));
     }
-    Reply(call, all);
+    self->Reply(call, all);
+  };
+  WithBounds([self, call, parts, answer](const QJsonObject& bounds, const QString& error) {
+    if (self == nullptr) {
+      return;
+    }
+    if (!error.isEmpty()) {
+      self->FailChromium(call, QStringLiteral("Chromium nie podał położenia okna"), error);
+      return;
+    }
+    parts->bounds = bounds;
+    answer();
+  });
+  WithFrontTab([parts, answer](const QString& front) {
+    parts->front = front;
+    answer();
   });
 }
 
-void ChromiumWindow::Set(const QDBusMessage& call) {
-  const QList<QVariant> arguments = call.arguments();
+void ChromiumWindow::Set(const Call& call) {
+  const QList<QVariant> arguments = call.message.arguments();
   const QString interface = arguments.at(0).toString();
   const QString property = arguments.at(1).toString();
   const QVariant value = arguments.at(2).value<QDBusVariant>().variant();
@@ -340,26 +427,138 @@ void ChromiumWindow::Set(const QDBusMessage& call) {
   }
 }
 
-void ChromiumWindow::SetBound(const QDBusMessage& call, const QString& bound, int value) {
-  bounds_ = QJsonObject();
-  // A maximised, minimised or full-screen window keeps its bounds until it is normal
-  // again; asking for the normal state with the bound restores it first.
-  const QJsonObject params{
-      {QStringLiteral("windowId"), windowId_},
-      {QStringLiteral("bounds"),
-       QJsonObject{{bound, value}, {QStringLiteral("windowState"), QStringLiteral("normal")}}}};
+// Each write sends the whole rectangle last asked for with one edge changed, as the
+// stand-in does, so that writes back to back end where asked in any order: a window
+// manager may push a window that is partly off the screen back while it is smaller or
+// larger than asked.
+void ChromiumWindow::SetBound(const Call& call, const QString& bound, int value) {
+  if (!asked_.isEmpty() && askedAge_.elapsed() < kAskedLifetimeMilliseconds) {
+    QJsonObject rectangle = asked_;
+    rectangle.insert(bound, value);
+    SetRectangle(call, asked_, rectangle);
+    return;
+  }
   QPointer<ChromiumWindow> self(this);
-  pipe_->Send(QStringLiteral("Browser.setWindowBounds"), params, QString(),
-              [self, call](const QJsonObject&, const QString& error) {
-                if (self == nullptr) {
+  WithBounds([self, call, bound, value](const QJsonObject& bounds, const QString& error) {
+    if (self == nullptr) {
+      return;
+    }
+    if (!error.isEmpty()) {
+      self->FailChromium(call, QStringLiteral("Chromium nie podał położenia okna"), error);
+      return;
+    }
+    QJsonObject rectangle;
+    for (const char* edge : {"left", "top", "width", "height"}) {
+      rectangle.insert(QLatin1String(edge), bounds.value(QLatin1String(edge)));
+    }
+    const QJsonObject from = rectangle;
+    rectangle.insert(bound, value);
+    self->normal_ =
+        bounds.value(QStringLiteral("windowState")).toString() == QLatin1String("normal");
+    self->SetRectangle(call, from, rectangle);
+  });
+}
+
+void ChromiumWindow::SetRectangle(const Call& call, const QJsonObject& from,
+                                  const QJsonObject& to) {
+  QPointer<ChromiumWindow> self(this);
+  // Sent before the rectangle asked for changes: from may be it.
+  SendRectangle(from, to, [self, call](const QString& error) {
+    if (self == nullptr) {
+      return;
+    }
+    if (!error.isEmpty()) {
+      self->asked_ = QJsonObject();
+      self->FailChromium(call, QStringLiteral("Chromium nie przesunął okna"), error);
+      return;
+    }
+    self->Reply(call);
+    self->settle_.start();
+  });
+  asked_ = to;
+  askedAge_.start();
+  corrections_ = 0;
+}
+
+// The size goes first and the place after it: a window manager (openbox) pushes a window
+// that grows past the screen's edge back onto it, but lets a window be moved partly off
+// the screen. What does not change is not sent: each command costs Chromium a moment.
+void ChromiumWindow::SendRectangle(const QJsonObject& from, const QJsonObject& to,
+                                   const std::function<void(const QString& error)>& done) {
+  bounds_ = QJsonObject();
+  const auto changed = [&from, &to](const char* edge) {
+    return from.value(QLatin1String(edge)) != to.value(QLatin1String(edge));
+  };
+  QList<QJsonObject> steps;
+  // A maximised, minimised or full-screen window keeps its bounds until it is normal
+  // again; asking for the normal state with the size restores it first. Only then: the
+  // state costs Chromium a wait for the window even when it does not change.
+  if (!normal_ || changed("width") || changed("height")) {
+    QJsonObject size{{QStringLiteral("width"), to.value(QStringLiteral("width"))},
+                     {QStringLiteral("height"), to.value(QStringLiteral("height"))}};
+    if (!normal_) {
+      size.insert(QStringLiteral("windowState"), QStringLiteral("normal"));
+    }
+    steps.append(size);
+  }
+  if (changed("left") || changed("top")) {
+    steps.append({{QStringLiteral("left"), to.value(QStringLiteral("left"))},
+                  {QStringLiteral("top"), to.value(QStringLiteral("top"))}});
+  }
+  if (steps.isEmpty()) {
+    done(QString());
+    return;
+  }
+  auto failure = std::make_shared<QString>();
+  QPointer<ChromiumWindow> self(this);
+  for (qsizetype i = 0; i < steps.size(); ++i) {
+    const bool last = i == steps.size() - 1;
+    pipe_->Send(QStringLiteral("Browser.setWindowBounds"),
+                QJsonObject{{QStringLiteral("windowId"), windowId_},
+                            {QStringLiteral("bounds"), steps.at(i)}},
+                QString(), [self, failure, last, done](const QJsonObject&, const QString& error) {
+                  if (failure->isEmpty()) {
+                    *failure = error;
+                  }
+                  if (self != nullptr && last) {
+                    self->bounds_ = QJsonObject();
+                    self->normal_ = self->normal_ || failure->isEmpty();
+                    done(*failure);
+                  }
+                });
+  }
+}
+
+// Chromium skips a move to where it believes the window already is, so a window that the
+// window manager pushed while it grew is not moved back by the writes that follow: once
+// the writes have stopped, the window is compared with the rectangle asked for and sent
+// there again, a few times at most.
+void ChromiumWindow::Settle() {
+  if (asked_.isEmpty() || corrections_ >= kMostCorrections) {
+    return;
+  }
+  QPointer<ChromiumWindow> self(this);
+  pipe_->Send(QStringLiteral("Browser.getWindowBounds"),
+              QJsonObject{{QStringLiteral("windowId"), windowId_}}, QString(),
+              [self](const QJsonObject& result, const QString& error) {
+                if (self == nullptr || !error.isEmpty() || self->asked_.isEmpty()) {
                   return;
                 }
-                self->bounds_ = QJsonObject();
-                if (!error.isEmpty()) {
-                  self->FailDevTools(call, QStringLiteral("Browser.setWindowBounds"), error);
-                } else {
-                  self->Reply(call);
+                const QJsonObject bounds = result.value(QStringLiteral("bounds")).toObject();
+                bool placed = true;
+                for (const char* edge : {"left", "top", "width", "height"}) {
+                  placed = placed && bounds.value(QLatin1String(edge)) ==
+                                         self->asked_.value(QLatin1String(edge));
                 }
+                if (placed) {
+                  return;
+                }
+                ++self->corrections_;
+                self->SendRectangle(bounds, self->asked_, [self](const QString&) {
+                  if (self != nullptr) {
+                    self->settle_.start();
+                  }
+                });
               });
 }
 
@@ -391,62 +590,151 @@ void ChromiumWindow::WithBounds(BoundsReady ready) {
               });
 }
 
-void ChromiumWindow::Navigate(const QDBusMessage& call) {
-  if (tabs_.isEmpty()) {
-    Fail(call, kChromiumFailed, QStringLiteral("Okno nie ma już karty."));
+void ChromiumWindow::WithFrontTab(FrontReady ready) {
+  if (tabs_.size() <= 1) {
+    ready(tabs_.isEmpty() ? QString() : tabs_.constFirst().targetId);
     return;
   }
-  const Tab& front = tabs_.constLast();
-  if (!front.sessionId.isEmpty()) {
-    NavigateTab(front.targetId, front.sessionId, call);
+  // Every tab is asked at once; the first visible one, or the end of the wait, decides.
+  struct Probe {
+    FrontReady ready;
+    qsizetype unanswered = 0;
+    bool decided = false;
+  };
+  auto probe = std::make_shared<Probe>();
+  probe->ready = std::move(ready);
+  probe->unanswered = tabs_.size();
+  QPointer<ChromiumWindow> self(this);
+  const auto decide = [self, probe](const QString& visible) {
+    if (probe->decided) {
+      return;
+    }
+    probe->decided = true;
+    if (self == nullptr) {
+      return;
+    }
+    if (!visible.isEmpty()) {
+      self->front_ = visible;
+    } else if (self->FindTab(self->front_) == nullptr) {
+      // None is on screen (a minimised window): the newest stands in until one is.
+      self->front_ = self->tabs_.isEmpty() ? QString() : self->tabs_.constLast().targetId;
+    }
+    probe->ready(self->front_);
+  };
+  for (const Tab& tab : std::as_const(tabs_)) {
+    const QString targetId = tab.targetId;
+    WithSession(targetId, [self, probe, decide, targetId](const QString& sessionId,
+                                                          const QString& error) {
+      if (self == nullptr || probe->decided) {
+        return;
+      }
+      const auto answered = [probe, decide](bool visible, const QString& targetId) {
+        if (visible) {
+          decide(targetId);
+        } else if (--probe->unanswered == 0) {
+          decide(QString());
+        }
+      };
+      if (!error.isEmpty()) {
+        answered(false, targetId);
+        return;
+      }
+      self->pipe_->Send(
+          QStringLiteral("Runtime.evaluate"),
+          QJsonObject{{QStringLiteral("expression"), QStringLiteral("document.visibilityState")},
+                      {QStringLiteral("returnByValue"), true}},
+          sessionId, [answered, targetId](const QJsonObject& result, const QString&) {
+            const QString state = result.value(QStringLiteral("result"))
+                                      .toObject()
+                                      .value(QStringLiteral("value"))
+                                      .toString();
+            answered(state == QLatin1String("visible"), targetId);
+          });
+    });
+  }
+  QTimer::singleShot(kVisibilityWaitMilliseconds, this, [decide] { decide(QString()); });
+}
+
+void ChromiumWindow::WithSession(const QString& targetId, SessionReady ready) {
+  if (const Tab* tab = FindTab(targetId); tab != nullptr && !tab->sessionId.isEmpty()) {
+    ready(tab->sessionId, QString());
     return;
+  }
+  QList<SessionReady>& waiting = attaching_[targetId];
+  waiting.append(std::move(ready));
+  if (waiting.size() > 1) {
+    return;  // one is on its way already
   }
   // Page commands go to a session of the page's own.
   QPointer<ChromiumWindow> self(this);
-  const QString targetId = front.targetId;
   pipe_->Send(
       QStringLiteral("Target.attachToTarget"),
       QJsonObject{{QStringLiteral("targetId"), targetId}, {QStringLiteral("flatten"), true}},
-      QString(), [self, call, targetId](const QJsonObject& result, const QString& error) {
+      QString(), [self, targetId](const QJsonObject& result, const QString& error) {
         if (self == nullptr) {
           return;
         }
-        Tab* tab = self->FindTab(targetId);
-        if (!error.isEmpty() || tab == nullptr) {
-          self->FailDevTools(call, QStringLiteral("Target.attachToTarget"),
-                             error.isEmpty() ? QStringLiteral("karta zniknęła") : error);
-          return;
+        const QString sessionId = result.value(QStringLiteral("sessionId")).toString();
+        if (Tab* tab = self->FindTab(targetId); tab != nullptr && error.isEmpty()) {
+          tab->sessionId = sessionId;
         }
-        tab->sessionId = result.value(QStringLiteral("sessionId")).toString();
-        self->NavigateTab(targetId, tab->sessionId, call);
+        const QList<SessionReady> waiting = self->attaching_.take(targetId);
+        for (const SessionReady& each : waiting) {
+          each(sessionId, error);
+        }
       });
 }
 
-void ChromiumWindow::NavigateTab(const QString& targetId, const QString& sessionId,
-                                 const QDBusMessage& call) {
-  const QString address = call.arguments().at(0).toString();
-  auto answered = std::make_shared<bool>(false);
+void ChromiumWindow::Navigate(const Call& call) {
   QPointer<ChromiumWindow> self(this);
-  // Once Chromium has the navigation, the window shows the new address at once, as the
-  // stand-in does; Chromium's own notice of it comes later and wins.
-  const auto succeed = [self, call, targetId, address, answered] {
-    if (self == nullptr || *answered) {
+  WithFrontTab([self, call](const QString& front) {
+    if (self == nullptr) {
       return;
     }
-    *answered = true;
-    self->SetTabAddress(targetId, address);
-    self->Reply(call);
+    if (front.isEmpty()) {
+      self->Fail(call, kGone, kGoneText);
+      return;
+    }
+    self->WithSession(front, [self, call, front](const QString& sessionId, const QString& error) {
+      if (self == nullptr) {
+        return;
+      }
+      if (!error.isEmpty()) {
+        self->FailChromium(call, QStringLiteral("Chromium nie dał dostępu do karty"), error);
+        return;
+      }
+      self->NavigateTab(front, sessionId, call);
+    });
+  });
+}
+
+// Internet Explorer's Navigate2 starts the navigation and returns. Chromium answers
+// Page.navigate only once the server has answered, but refuses an address it cannot
+// take at once; so a command sent right behind it on the same session answers as soon
+// as Chromium has taken the navigation, and whichever answer comes first decides.
+void ChromiumWindow::NavigateTab(const QString& targetId, const QString& sessionId,
+                                 const Call& call) {
+  const QString address = call.message.arguments().at(0).toString();
+  QPointer<ChromiumWindow> self(this);
+  auto decided = std::make_shared<bool>(false);
+  // Once Chromium has the navigation, the window shows the new address at once, as the
+  // stand-in does; Chromium's own notice of it comes later and wins.
+  const auto taken = [self, call, targetId, address, decided] {
+    if (!std::exchange(*decided, true) && self != nullptr) {
+      self->SetTabAddress(targetId, address);
+      self->Reply(call);
+    }
   };
   pipe_->Send(QStringLiteral("Page.navigate"), QJsonObject{{QStringLiteral("url"), address}},
-              sessionId, [self, call, answered, succeed](const QJsonObject&, const QString& error) {
+              sessionId, [self, call, taken, decided](const QJsonObject&, const QString& error) {
                 if (error.isEmpty()) {
-                  succeed();
-                } else if (self != nullptr && !*answered) {
-                  *answered = true;
-                  self->FailDevTools(call, QStringLiteral("Page.navigate"), error);
+                  taken();
+                } else if (!std::exchange(*decided, true) && self != nullptr) {
+                  self->FailChromium(call, QStringLiteral("Chromium nie przyjął adresu"), error);
                 }
               });
-  QTimer::singleShot(kNavigateWaitMilliseconds, this, succeed);
+  pipe_->Send(QStringLiteral("Page.getNavigationHistory"), QJsonObject(), sessionId,
+              [taken](const QJsonObject&, const QString&) { taken(); });
 }
 
 void ChromiumWindow::Close() {
@@ -462,20 +750,27 @@ void ChromiumWindow::Close() {
   }
 }
 
-void ChromiumWindow::Reply(const QDBusMessage& call, const QVariant& value) {
-  if (call.isReplyRequired()) {
-    connection_.send(value.isValid() ? call.createReply(value) : call.createReply());
+void ChromiumWindow::Reply(const Call& call, const QVariant& value) {
+  if (call.message.isReplyRequired() && waiting_.remove(call.id) > 0) {
+    connection_.send(value.isValid() ? call.message.createReply(value)
+                                     : call.message.createReply());
   }
 }
 
-void ChromiumWindow::Fail(const QDBusMessage& call, const QString& name, const QString& text) {
-  if (call.isReplyRequired()) {
-    connection_.send(call.createErrorReply(name, text));
+void ChromiumWindow::Fail(const Call& call, const QString& name, const QString& text) {
+  if (call.message.isReplyRequired() && waiting_.remove(call.id) > 0) {
+    connection_.send(call.message.createErrorReply(name, text));
   }
 }
 
-void ChromiumWindow::FailDevTools(const QDBusMessage& call, const QString& command,
-                                  const QString& error) {
-  Fail(call, kChromiumFailed,
-       QStringLiteral("Chromium nie wykonał %1: %2").arg(command, Short(error)));
+void ChromiumWindow::FailChromium(const Call& call, const QString& failure, const QString& error) {
+  QPointer<ChromiumWindow> self(this);
+  sync_(
+      [self, call, failure, error] {
+        // A window that went in the meantime has answered the call on its way out.
+        if (self != nullptr) {
+          self->Fail(call, kChromiumFailed, QStringLiteral("%1: %2").arg(failure, Short(error)));
+        }
+      },
+      true);
 }

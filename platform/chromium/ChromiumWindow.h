@@ -4,10 +4,13 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QTimer>
 #include <functional>
+#include <optional>
 
 #include "DevToolsPipe.h"
 
@@ -17,22 +20,44 @@
 // the order in which they opened.
 //
 // Every call that needs Chromium is answered only once Chromium has answered, so that
-// the caller's timeout and error handling hold. Reads of the frame share one
+// the caller's timeout and error handling hold; a call still waiting when the window
+// goes is answered that the window is gone. Reads of the frame share one
 // Browser.getWindowBounds for kBoundsLifetimeMilliseconds, which makes a listing one
 // round trip to Chromium per window rather than four; a write drops it.
 //
-// The window's tabs are its page targets; the newest one stands for the window
-// (LocationURL, Navigate2), since the protocol does not say which tab is in front.
+// The window's tabs are its page targets, which the session moves between windows as
+// Chromium does. The tab on screen stands for the window (LocationURL, Navigate2): the
+// protocol has no word for it, so with several tabs each is asked for its page's
+// visibility, which only the front tab of a window has.
 class ChromiumWindow : public QDBusVirtualObject {
   Q_OBJECT
 
  public:
   static constexpr int kBoundsLifetimeMilliseconds = 200;
+  // Writes within this long of the last one change the rectangle that one asked for.
+  static constexpr int kAskedLifetimeMilliseconds = 1000;
+  // How long after the last write the window is compared with the rectangle asked for,
+  // and how often it is sent there again at most.
+  static constexpr int kSettleMilliseconds = 150;
+  static constexpr int kMostCorrections = 3;
+
+  struct Tab {
+    QString targetId;
+    QString address;
+    // The page's own DevTools session, once attached.
+    QString sessionId;
+  };
+
+  // Brings the session's picture of Chromium's windows up to date, which may close this
+  // one, then runs the function. Unless forced, a picture taken a moment ago will do.
+  using Sync = std::function<void(std::function<void()> then, bool force)>;
 
   // A window known to Chromium by windowId; serial is unique among the bridge's windows
   // for as long as it runs, so that the handle is unique on the desktop.
-  ChromiumWindow(DevToolsPipe* pipe, int windowId, quint32 serial, QObject* parent = nullptr);
-  // Leaves the bus: both names go with the connection.
+  ChromiumWindow(DevToolsPipe* pipe, int windowId, quint32 serial, Sync sync,
+                 QObject* parent = nullptr);
+  // Answers the calls still waiting, then leaves the bus: both names go with the
+  // connection.
   ~ChromiumWindow() override;
 
   ChromiumWindow(const ChromiumWindow&) = delete;
@@ -45,47 +70,75 @@ class ChromiumWindow : public QDBusVirtualObject {
   // The handle: the bridge's process id in the high 32 bits, the serial in the low ones.
   qlonglong Handle() const;
 
-  void AddTab(const QString& targetId, const QString& address);
-  // Whether the window had the tab.
-  bool RemoveTab(const QString& targetId);
+  void PutTab(Tab tab);
+  // The tab, when the window had it.
+  std::optional<Tab> TakeTab(const QString& targetId);
   bool HasTabs() const { return !tabs_.isEmpty(); }
   void SetTabAddress(const QString& targetId, const QString& address);
-  // The page's DevTools session has ended; the next Navigate2 attaches again.
+  // The page's DevTools session has ended; the next command to it attaches again.
   void ForgetSession(const QString& sessionId);
 
   QString introspect(const QString& path) const override;
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
 
  private:
-  struct Tab {
-    QString targetId;
-    QString address;
-    QString sessionId;
+  // A call from the bus, numbered so that it is answered once.
+  struct Call {
+    quint64 id;
+    QDBusMessage message;
   };
   using BoundsReady = std::function<void(const QJsonObject& bounds, const QString& error)>;
+  // The front tab's id, or empty when the window has no tab left.
+  using FrontReady = std::function<void(const QString& targetId)>;
+  using SessionReady = std::function<void(const QString& sessionId, const QString& error)>;
 
-  void Get(const QDBusMessage& call);
-  void GetAll(const QDBusMessage& call);
-  void Set(const QDBusMessage& call);
-  void Navigate(const QDBusMessage& call);
+  void Get(const Call& call);
+  void GetAll(const Call& call);
+  void Set(const Call& call);
+  void Navigate(const Call& call);
   void Close();
 
   void WithBounds(BoundsReady ready);
-  void SetBound(const QDBusMessage& call, const QString& bound, int value);
-  void NavigateTab(const QString& targetId, const QString& sessionId, const QDBusMessage& call);
+  void SetBound(const Call& call, const QString& bound, int value);
+  void SetRectangle(const Call& call, const QJsonObject& from, const QJsonObject& to);
+  // Sends the window from the rectangle it stands at, as far as known, to another.
+  void SendRectangle(const QJsonObject& from, const QJsonObject& to,
+                     const std::function<void(const QString& error)>& done);
+  void Settle();
+  void WithFrontTab(FrontReady ready);
+  void WithSession(const QString& targetId, SessionReady ready);
+  void NavigateTab(const QString& targetId, const QString& sessionId, const Call& call);
   Tab* FindTab(const QString& targetId);
+  QString AddressOf(const QString& targetId) const;
 
-  void Reply(const QDBusMessage& call, const QVariant& value = QVariant());
-  void Fail(const QDBusMessage& call, const QString& name, const QString& text);
-  void FailDevTools(const QDBusMessage& call, const QString& command, const QString& error);
+  void Reply(const Call& call, const QVariant& value = QVariant());
+  void Fail(const Call& call, const QString& name, const QString& text);
+  // Chromium refused a command: once the session has caught up, a window that has gone
+  // says so; otherwise the failure, a Polish sentence, is followed by Chromium's text.
+  void FailChromium(const Call& call, const QString& failure, const QString& error);
 
   DevToolsPipe* pipe_;
   int windowId_;
   quint32 serial_;
+  Sync sync_;
   QString connectionName_;
   QDBusConnection connection_;
   QList<Tab> tabs_;
+  // The tab last found in front, for a window none of whose tabs is visible.
+  QString front_;
   QJsonObject bounds_;
   QElapsedTimer boundsAge_;
   QList<BoundsReady> boundsWaiting_;
+  // The rectangle the last write asked for, which the next writes change one edge of.
+  QJsonObject asked_;
+  QElapsedTimer askedAge_;
+  QTimer settle_;
+  int corrections_ = 0;
+  // Whether the window was in the normal state (not maximised, minimised or full screen)
+  // when last read or written.
+  bool normal_ = false;
+  QHash<QString, QList<SessionReady>> attaching_;
+  quint64 lastCallId_ = 0;
+  // By number: the calls that wait for their answers.
+  QHash<quint64, Call> waiting_;
 };

@@ -88,13 +88,17 @@ int main(int argc, char* argv[]) {
       QStringLiteral(
           "Chromium's profile folder (default: $XDG_DATA_HOME/kafran/chromium-profile)."),
       QStringLiteral("folder"));
+  const QCommandLineOption cacheOption(
+      QStringLiteral("cache"),
+      QStringLiteral("Chromium's disk cache (default: $XDG_CACHE_HOME/kafran/chromium-cache)."),
+      QStringLiteral("folder"));
   const QCommandLineOption programOption(
       QStringLiteral("chromium"), QStringLiteral("The Chromium program (default: chromium)."),
       QStringLiteral("program"), QStringLiteral("chromium"));
   const QCommandLineOption noWindowOption(
       QStringLiteral("no-window"),
       QStringLiteral("Start Chromium only once a window is asked for over the bus."));
-  parser.addOptions({profileOption, programOption, noWindowOption});
+  parser.addOptions({profileOption, cacheOption, programOption, noWindowOption});
   parser.addPositionalArgument(
       QStringLiteral("addresses"),
       QStringLiteral("Addresses to open at start; after --, also flags for Chromium, which go "
@@ -128,7 +132,17 @@ int main(int argc, char* argv[]) {
     Complain(QStringLiteral("cannot create the profile folder ") + profile);
     return 1;
   }
-  ChromiumBridge bridge(parser.value(programOption), QDir(profile).absolutePath(), flags);
+  QString cache = parser.value(cacheOption);
+  if (cache.isEmpty()) {
+    cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+            QStringLiteral("/kafran/chromium-cache");
+  }
+  if (!QDir().mkpath(cache)) {
+    Complain(QStringLiteral("cannot create the cache folder ") + cache);
+    return 1;
+  }
+  ChromiumBridge bridge(parser.value(programOption), QDir(profile).absolutePath(),
+                        QDir(cache).absolutePath(), flags);
   if (!bus.registerObject(QLatin1String(kBridgeObjectPath), &bridge,
                           QDBusConnection::ExportAllSlots)) {
     Complain(QStringLiteral("cannot export the bridge: ") + bus.lastError().message());

@@ -21,11 +21,12 @@
 //    an entry after the snapshot.
 // 4. Each proxy call is one synchronous method call to that unique name, at
 //    kBrowserObjectPath: org.freedesktop.DBus.Properties.Get or Set on the interface
-//    kBrowserInterface, or Navigate2 on it. The daemon routes it to the browser's
-//    connection, the browser's event loop runs the property or method against its
-//    window and the reply comes back the same way. A reply that does not come within
-//    BusConnection's timeout, an error reply or a lost connection raises EOleSysError;
-//    an answer outside the property's type raises ERangeError.
+//    kBrowserInterface, or Navigate2 on it; the first read of the address or the frame
+//    in a step is one GetAll, which serves the step's other reads of them. The daemon
+//    routes it to the browser's connection, the browser's event loop runs the property
+//    or method against its window and the reply comes back the same way. A reply that
+//    does not come within BusConnection's timeout, an error reply or a lost connection
+//    raises EOleSysError; an answer outside the property's type raises ERangeError.
 //
 // The close message travels apart from this, through PostMessageA (Messages.h), to the
 // name the browser owns for its window handle.

@@ -27,19 +27,24 @@ QByteArray ReadProcFile(qint64 pid, const char* name) {
 
 }  // namespace
 
-BridgeProcess::BridgeProcess(const QStringList& addresses, const QStringList& flags) {
+BridgeProcess::BridgeProcess(const QStringList& addresses, const QStringList& flags,
+                             bool headless) {
   if (!profile_.isValid()) {
     throw std::runtime_error("no temporary folder for the profile");
   }
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process_.setStandardOutputFile(QProcess::nullDevice());
-  QStringList arguments = {QStringLiteral("--profile"), profile_.path()};
+  // The cache in the test's own folder too, apart from the user's.
+  QStringList arguments = {QStringLiteral("--profile"), profile_.path(), QStringLiteral("--cache"),
+                           profile_.filePath(QStringLiteral("cache"))};
   if (addresses.isEmpty()) {
     arguments.append(QStringLiteral("--no-window"));
   }
   arguments.append(addresses);
   arguments.append(QStringLiteral("--"));
-  arguments.append(QStringLiteral("--headless=new"));
+  if (headless) {
+    arguments.append(QStringLiteral("--headless=new"));
+  }
   arguments.append(flags);
   process_.start(QStringLiteral(KAFRAN_BRIDGE), arguments);
   if (!process_.waitForStarted()) {

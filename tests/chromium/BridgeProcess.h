@@ -12,8 +12,10 @@
 class BridgeProcess {
  public:
   // Addresses Chromium opens at start; none starts Chromium only when a window is asked
-  // for. The flags go to Chromium on every start, after headless mode.
-  explicit BridgeProcess(const QStringList& addresses = {}, const QStringList& flags = {});
+  // for. The flags go to Chromium on every start, after headless mode unless Chromium is
+  // to show its windows on the display.
+  explicit BridgeProcess(const QStringList& addresses = {}, const QStringList& flags = {},
+                         bool headless = true);
   // Ends the bridge, as SIGTERM does, and waits for it.
   ~BridgeProcess();
 

@@ -80,13 +80,72 @@ class ChromiumBridgeTest : public ::testing::Test {
   }
 
   // Starts a bridge whose Chromium opens at the address, or with no window when none
-  // is given, and waits for the window.
-  void StartBridge(const QString& address = QString()) {
-    bridge_ =
-        std::make_unique<BridgeProcess>(address.isEmpty() ? QStringList() : QStringList{address},
-                                        QStringList{QStringLiteral("--window-position=30,40"),
-                                                    QStringLiteral("--window-size=640,480")});
+  // is given, and waits for the window. With the tab driver, a tab sent to an address
+  // with a command after the hash does what a person does with the mouse
+  // (tab-driver/background.js).
+  void StartBridge(const QString& address = QString(), bool withTabDriver = false) {
+    QStringList flags = {QStringLiteral("--window-position=30,40"),
+                         QStringLiteral("--window-size=640,480")};
+    if (withTabDriver) {
+      flags.append(QStringLiteral("--load-extension=") + QLatin1String(KAFRAN_TAB_DRIVER));
+    }
+    bridge_ = std::make_unique<BridgeProcess>(
+        address.isEmpty() ? QStringList() : QStringList{address}, flags);
     ASSERT_TRUE(WaitForCount(address.isEmpty() ? 0 : 1));
+    if (withTabDriver) {
+      ASSERT_TRUE(WaitForTabDriver(address)) << "the tab driver never answered";
+    }
+  }
+
+  // The driver starts with Chromium, a while after the first window: the window's tab
+  // pings it until it answers.
+  bool WaitForTabDriver(const QString& address) {
+    for (int ping = 0; ping < 60; ++ping) {
+      Send(0, address + QStringLiteral("#kafran-ping-%1").arg(ping));
+      if (WaitUntil(
+              [&] {
+                return Window(*windows_, 0)->LocationURL() ==
+                       (address + QStringLiteral("#kafran-pong-%1").arg(ping)).toStdU16String();
+              },
+              std::chrono::milliseconds(500))) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Sends the window's front tab to the address, as Kafran does.
+  void Send(int index, const QString& address) {
+    const auto window = Window(*windows_, index);
+    ASSERT_NE(window, nullptr);
+    window->Navigate2(address.toStdU16String());
+  }
+
+  // Waits until the window reads the address, each read by a fresh proxy, as a new
+  // step of Kafran's would; a failure says what it read last.
+  ::testing::AssertionResult WaitForAddress(int index, const QString& address) {
+    std::u16string last;
+    if (WaitUntil([&] {
+          const auto window = Window(*windows_, index);
+          last = window != nullptr ? window->LocationURL() : u"(no window)";
+          return last == address.toStdU16String();
+        })) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "window " << index << " reads " << QString::fromStdU16String(last).toStdString();
+  }
+
+  std::vector<std::string> ListedAddresses() {
+    std::vector<std::string> addresses;
+    Przegladarki::OdswiezListe(
+        *windows_, [&addresses](const TOkienko& row) { addresses.push_back(row.Adres); });
+    return addresses;
+  }
+
+  static QString OpenCommand(const QString& page, const QString& address) {
+    return page + QStringLiteral("#kafran-open=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(address));
   }
 
   bool WaitForCount(int count) {
@@ -149,6 +208,47 @@ TEST_F(ChromiumBridgeTest, ListsWindowsInTheOrderTheyOpenedWithAddressesAndBound
   EXPECT_EQ(windows_->Item(2), nullptr);
 }
 
+TEST_F(ChromiumBridgeTest, AWindowReadsTheAddressOfTheTabInFrontNotOfTheNewest) {
+  StartBridge(Page("pierwsza"), true);
+  const QString first = OpenCommand(Page("pierwsza"), Page("druga"));
+  Send(0, first);
+  ASSERT_TRUE(WaitForAddress(0, Page("druga")));
+  Send(0, OpenCommand(Page("druga"), Page("trzecia")));
+  ASSERT_TRUE(WaitForAddress(0, Page("trzecia")));
+
+  // The first tab comes to the front again: the newest stays behind it.
+  Send(0, Page("trzecia") + QStringLiteral("#kafran-front=0"));
+  ASSERT_TRUE(WaitForAddress(0, first)) << "the newest tab still stands for the window";
+  EXPECT_EQ(ListedAddresses(), std::vector<std::string>{first.toStdString()});
+
+  // Sent elsewhere, the tab in front goes there, and only it.
+  Send(0, Page("druga"));
+  EXPECT_TRUE(WaitForAddress(0, Page("druga")));
+  Send(0, Page("druga") + QStringLiteral("#kafran-front=2"));
+  EXPECT_TRUE(WaitForAddress(0, Page("trzecia") + QStringLiteral("#kafran-front=0")));
+}
+
+TEST_F(ChromiumBridgeTest, ATabDraggedOutIsAWindowOfItsOwnAndTheWindowItLeftMayClose) {
+  StartBridge(Page("pierwsza"), true);
+  const QString first = OpenCommand(Page("pierwsza"), Page("druga"));
+  Send(0, first);
+  ASSERT_TRUE(WaitForAddress(0, Page("druga")));
+
+  const QString torn = Page("druga") + QStringLiteral("#kafran-tear-off");
+  Send(0, torn);
+  ASSERT_TRUE(WaitForCount(2)) << "the new window is not listed";
+  EXPECT_TRUE(WaitUntil([&] {
+    return ListedAddresses() == std::vector<std::string>{first.toStdString(), torn.toStdString()};
+  }));
+
+  EXPECT_EQ(PostMessageA(Window(*windows_, 0)->HWND(), WM_SYSCOMMAND, SC_CLOSE, 0), TRUE);
+  ASSERT_TRUE(WaitForCount(1));
+  EXPECT_EQ(CaptureError([&] {
+              EXPECT_EQ(ListedAddresses(), std::vector<std::string>{torn.toStdString()});
+            }),
+            CapturedError{});
+}
+
 TEST_F(ChromiumBridgeTest, BoundsAreWrittenAndReadBack) {
   StartBridge(Page("pierwsza"));
   const Placement placements[] = {
@@ -172,17 +272,13 @@ TEST_F(ChromiumBridgeTest, Navigate2SendsTheFrontTabToTheAddress) {
   EXPECT_EQ(window->LocationURL(), Page("trzecia").toStdU16String());
   // Chromium's own word on the address comes later and agrees.
   QThread::msleep(300);
-  EXPECT_EQ(window->LocationURL(), Page("trzecia").toStdU16String());
+  EXPECT_EQ(Window(*windows_, 0)->LocationURL(), Page("trzecia").toStdU16String());
 
-  // What Chromium refuses comes back as an error with Chromium's reason.
+  // What Chromium refuses comes back as an error: what failed, then Chromium's reason.
   const CapturedError refused = CaptureError([&] { window->Navigate2(u"http://[nie adres"); });
-  EXPECT_EQ(refused.className, "EOleSysError");
-  EXPECT_EQ(refused.message.rfind("Nie można wysłać pod nowy adres okna przeglądarki nr 1: "
-                                  "Chromium nie wykonał Page.navigate",
-                                  0),
-            0U)
-      << refused.message;
-  EXPECT_EQ(window->LocationURL(), Page("trzecia").toStdU16String());
+  EXPECT_EQ(refused, BusFailure("Nie można wysłać pod nowy adres okna przeglądarki nr 1: "
+                                "Chromium nie przyjął adresu: Cannot navigate to invalid URL."));
+  EXPECT_EQ(Window(*windows_, 0)->LocationURL(), Page("trzecia").toStdU16String());
 }
 
 TEST_F(ChromiumBridgeTest, BarsCannotBeHiddenAndTheErrorSaysSoInPolish) {

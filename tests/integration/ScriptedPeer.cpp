@@ -6,6 +6,8 @@
 #include <QDBusVirtualObject>
 #include <QMetaObject>
 #include <QThread>
+#include <QVariantMap>
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -51,8 +53,14 @@ class ScriptedObject : public QDBusVirtualObject {
       connection.send(message.createReply());
       return true;
     }
-    if (message.interface() != QStringLiteral("org.freedesktop.DBus.Properties") ||
-        message.member() != QStringLiteral("Get")) {
+    if (message.interface() != QStringLiteral("org.freedesktop.DBus.Properties")) {
+      return false;
+    }
+    if (message.member() == QStringLiteral("GetAll")) {
+      AnswerAll(message, connection);
+      return true;
+    }
+    if (message.member() != QStringLiteral("Get")) {
       return false;
     }
     const QString property = message.arguments().value(1).toString();
@@ -84,6 +92,33 @@ class ScriptedObject : public QDBusVirtualObject {
   QString introspect(const QString& /*path*/) const override { return QString(); }
 
  private:
+  // All scripted values at once, as one browser answers them: the reply waits for the
+  // slowest, and a property scripted to fail or to stay silent does so for the whole.
+  void AnswerAll(const QDBusMessage& message, const QDBusConnection& connection) {
+    std::map<QString, Reply> replies;
+    {
+      const std::lock_guard lock(mutex_);
+      replies = replies_;
+    }
+    QVariantMap values;
+    unsigned long delay = 0;
+    const Reply* failure = nullptr;
+    for (const auto& [property, reply] : replies) {
+      delay = std::max(delay, reply.delayMilliseconds);
+      if (reply.kind == Reply::Kind::Value) {
+        values.insert(property, reply.value);
+      } else if (failure == nullptr || reply.kind == Reply::Kind::Nothing) {
+        failure = &reply;
+      }
+    }
+    QThread::msleep(delay);
+    if (failure == nullptr) {
+      connection.send(message.createReply(values));
+    } else if (failure->kind == Reply::Kind::Error) {
+      connection.send(message.createErrorReply(failure->errorName, failure->errorText));
+    }
+  }
+
   std::mutex mutex_;
   std::map<QString, Reply> replies_;
   std::atomic<int> calls_ = 0;

@@ -7,8 +7,9 @@
 
 class ScriptedObject;
 
-// A bus peer run by the test that answers property reads of the browser's interface
-// from a script (writes and Navigate2 change what later reads answer), so that tests can answer
+// A bus peer run by the test that answers property reads of the browser's interface, one
+// by one or all at once (GetAll), from a script (writes and Navigate2 change what later
+// reads answer), so that tests can answer
 // what no real browser would: values of other types, values out of range, errors, silence. It has a
 // connection of its own, served by a thread of its own, so that the test thread can make blocking
 // calls to it.

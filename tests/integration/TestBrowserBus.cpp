@@ -214,8 +214,9 @@ TEST(ScriptedPeers, AnswersAreCheckedAgainstTheirTypes) {
   ASSERT_TRUE(peer.Own(QLatin1String(kBrowserNamePrefix) + QStringLiteral("scripted")));
   const auto windows = CoShellWindows::Create();
   ASSERT_TRUE(WaitForCount(*windows, 1));
-  const auto window = Window(*windows, 0);
-  ASSERT_NE(window, nullptr);
+  // A proxy keeps what it read for its step, so each case takes a fresh one.
+  const auto window = [&windows] { return Window(*windows, 0); };
+  ASSERT_NE(window(), nullptr);
 
   enum class Outcome { Value, RangeError };
   struct AnswerCase {
@@ -242,9 +243,9 @@ TEST(ScriptedPeers, AnswersAreCheckedAgainstTheirTypes) {
     SCOPED_TRACE(testCase.name);
     peer.Answer(QStringLiteral("Left"), testCase.answer);
     if (testCase.outcome == Outcome::Value) {
-      EXPECT_EQ(window->Left(), testCase.expected);
+      EXPECT_EQ(window()->Left(), testCase.expected);
     } else {
-      EXPECT_THROW(window->Left(), ERangeError);
+      EXPECT_THROW(window()->Left(), ERangeError);
     }
   }
 
@@ -264,53 +265,78 @@ TEST(ScriptedPeers, AnswersAreCheckedAgainstTheirTypes) {
     SCOPED_TRACE(testCase.name);
     peer.Answer(QStringLiteral("HWND"), testCase.answer);
     if (testCase.outcome == Outcome::Value) {
-      EXPECT_EQ(HandleValue(window->HWND()), testCase.expected);
+      EXPECT_EQ(HandleValue(window()->HWND()), testCase.expected);
     } else {
-      EXPECT_THROW(window->HWND(), ERangeError);
+      EXPECT_THROW(window()->HWND(), ERangeError);
     }
   }
 
   peer.Answer(QStringLiteral("LocationURL"), QVariant(42));
-  EXPECT_THROW(window->LocationURL(), ERangeError);
+  EXPECT_THROW(window()->LocationURL(), ERangeError);
 }
 
 TEST(ScriptedPeers, ErrorRepliesAndSilenceRaiseShortPolishErrorsNamingTheWindow) {
   ScriptedPeer peer;
   ASSERT_TRUE(peer.Own(QLatin1String(kBrowserNamePrefix) + QStringLiteral("scripted")));
-  peer.AnswerError(QStringLiteral("Top"), QStringLiteral("pl.kafran.Test.Error.Broken"),
-                   QStringLiteral("Okno się zepsuło."));
-  // A hostile peer's text is cut before anything is done with it.
-  peer.AnswerError(QStringLiteral("Left"), QStringLiteral("pl.kafran.Test.Error.Long"),
-                   QString(10'000'000, QLatin1Char('x')));
-  peer.AnswerError(QStringLiteral("HWND"),
-                   QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
-                   QStringLiteral("Rejected send message, 2 matched rules; type=method_call"));
-  peer.AnswerNothing(QStringLiteral("Width"));
   const auto windows = CoShellWindows::Create();
   ASSERT_TRUE(WaitForCount(*windows, 1));
 
+  // Every case fails one property of a peer that answers the others; it never has a
+  // Height.
   struct Case {
     const char* name;
+    std::function<void()> script;
     std::function<void(IWebBrowser2&)> call;
     std::string message;
   };
   const Case cases[] = {
-      {"the peer's own error by its text", [](IWebBrowser2& w) { w.Top(); },
+      {"the peer's own error by its text",
+       [&] {
+         peer.AnswerError(QStringLiteral("Top"), QStringLiteral("pl.kafran.Test.Error.Broken"),
+                          QStringLiteral("Okno się zepsuło."));
+       },
+       [](IWebBrowser2& w) { w.Top(); },
        "Nie można odczytać właściwości Top okna przeglądarki nr 1: Okno się zepsuło."},
-      {"a megabyte text cut short", [](IWebBrowser2& w) { w.Left(); },
+      // A hostile peer's text is cut before anything is done with it.
+      {"a megabyte text cut short",
+       [&] {
+         peer.AnswerError(QStringLiteral("Left"), QStringLiteral("pl.kafran.Test.Error.Long"),
+                          QString(10'000'000, QLatin1Char('x')));
+       },
+       [](IWebBrowser2& w) { w.Left(); },
        "Nie można odczytać właściwości Left okna przeglądarki nr 1: " + std::string(200, 'x') +
            "…."},
-      {"the bus's own error in Polish", [](IWebBrowser2& w) { w.HWND(); },
+      {"the bus's own error in Polish",
+       [&] {
+         peer.AnswerError(QStringLiteral("HWND"),
+                          QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
+                          QStringLiteral("Rejected send message, 2 matched rules"));
+       },
+       [](IWebBrowser2& w) { w.HWND(); },
        "Nie można odczytać właściwości HWND okna przeglądarki nr 1: brak uprawnień."},
-      {"a property the peer does not have", [](IWebBrowser2& w) { w.Height(); },
+      // The values come in one answer, but the error names the one that was asked for.
+      {"a failing answer to all, while the address was asked",
+       [&] {
+         peer.AnswerError(QStringLiteral("Width"), QStringLiteral("pl.kafran.Test.Error.Broken"),
+                          QStringLiteral("Okno się zepsuło."));
+       },
+       [](IWebBrowser2& w) { w.LocationURL(); },
+       "Nie można odczytać właściwości LocationURL okna przeglądarki nr 1: Okno się zepsuło."},
+      {"a property the peer does not have", [] {}, [](IWebBrowser2& w) { w.Height(); },
        "Nie można odczytać właściwości Height okna przeglądarki nr 1: okno nie ma tej "
        "właściwości."},
       // Costs the call's timeout, then fails.
-      {"silence", [](IWebBrowser2& w) { w.Width(); },
+      {"silence", [&] { peer.AnswerNothing(QStringLiteral("Width")); },
+       [](IWebBrowser2& w) { w.Width(); },
        "Nie można odczytać właściwości Width okna przeglądarki nr 1: okno nie odpowiada."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    peer.Answer(QStringLiteral("LocationURL"), QStringLiteral("about:blank"));
+    for (const char* property : {"Left", "Top", "Width", "HWND"}) {
+      peer.Answer(QLatin1String(property), QVariant(7));
+    }
+    c.script();
     const auto window = Window(*windows, 0);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(CaptureError([&] { c.call(*window); }), BusFailure(c.message));
@@ -319,7 +345,8 @@ TEST(ScriptedPeers, ErrorRepliesAndSilenceRaiseShortPolishErrorsNamingTheWindow)
 
 // Each answer comes just in time for one call, but all the calls an action makes to one
 // window share one timeout: the third read finds none left and fails, instead of the
-// window holding the program for as long as it pleases.
+// window holding the program for as long as it pleases. A write drops what the proxy
+// read, so each read after one asks the peer again.
 TEST(ScriptedPeers, ABrowserThatAnswersSlowlyCostsOneTimeoutPerWindow) {
   ScriptedPeer peer;
   ASSERT_TRUE(peer.Own(QLatin1String(kBrowserNamePrefix) + QStringLiteral("scripted")));
@@ -332,15 +359,19 @@ TEST(ScriptedPeers, ABrowserThatAnswersSlowlyCostsOneTimeoutPerWindow) {
   ASSERT_NE(window, nullptr);
 
   EXPECT_EQ(window->Left(), 7);
+  window->SetLeft(8);
   EXPECT_EQ(window->Top(), 7);
+  window->SetTop(9);
   EXPECT_EQ(CaptureError([&] { window->Width(); }),
             BusFailure("Nie można odczytać właściwości Width okna przeglądarki nr 1: okno nie "
                        "odpowiada."));
-  // Nothing is left for a later call to this proxy either; a new step gets a new one.
+  // Nothing is left for a later call to this proxy either; a new step gets a new one,
+  // which a peer that has become quick answers in time.
   EXPECT_EQ(CaptureError([&] { window->Height(); }),
             BusFailure("Nie można odczytać właściwości Height okna przeglądarki nr 1: okno nie "
                        "odpowiada."));
-  EXPECT_EQ(Window(*windows, 0)->Left(), 7);
+  peer.Answer(QStringLiteral("Width"), QVariant(7));
+  EXPECT_EQ(Window(*windows, 0)->Left(), 8);
 }
 
 // A refresh reads all windows together, yet hands on and raises exactly what reading
@@ -364,13 +395,14 @@ TEST(ScriptedPeers, RefreshAndArrangeMakeTheirCallsAndFailAsAWalkWouldAtTheFirst
                                          {"about:blank", "10", "10", "10", "10"},
                                          {"about:blank", "20", "20", "20", "20"}}));
   for (const ScriptedPeer& peer : peers) {
-    EXPECT_EQ(peer.Calls(), 5) << "a refresh reads five properties of each window";
+    EXPECT_EQ(peer.Calls(), 1) << "a refresh reads each window with one call";
   }
 
-  // The last window takes the first row: one read of its address, then six calls.
+  // The last window takes the first row: one read of its address, then a navigation and
+  // four writes.
   Przegladarki::UstawOkienka(*windows, {{"http://a.example/", "1", "2", "3", "4"}});
-  EXPECT_EQ(peers[2].Calls(), 5 + 6);
-  EXPECT_EQ(peers[1].Calls(), 5);
+  EXPECT_EQ(peers[2].Calls(), 1 + 6);
+  EXPECT_EQ(peers[1].Calls(), 1);
 
   peers[1].AnswerError(QStringLiteral("Top"), QStringLiteral("pl.kafran.Test.Error.Broken"),
                        QStringLiteral("Okno się zepsuło."));
@@ -379,8 +411,8 @@ TEST(ScriptedPeers, RefreshAndArrangeMakeTheirCallsAndFailAsAWalkWouldAtTheFirst
               Przegladarki::OdswiezListe(*windows,
                                          [&rows](const TOkienko& row) { rows.push_back(row); });
             }),
-            BusFailure("Nie można odczytać właściwości Top okna przeglądarki nr 2: Okno się "
-                       "zepsuło."));
+            BusFailure("Nie można odczytać właściwości LocationURL okna przeglądarki nr 2: Okno "
+                       "się zepsuło."));
   EXPECT_EQ(rows, (std::vector<TOkienko>{{"about:blank", "0", "0", "0", "0"}}));
 }
 

@@ -6,6 +6,7 @@
 #include <QDBusVariant>
 #include <QVariant>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -106,6 +107,12 @@ QDBusMessage BusWebBrowser::GetCall(const char* property) const {
   return call;
 }
 
+QDBusMessage BusWebBrowser::GetAllCall() const {
+  QDBusMessage call = BrowserCall(uniqueName_, kPropertiesInterface, QStringLiteral("GetAll"));
+  call << QLatin1String(kBrowserInterface);
+  return call;
+}
+
 QVariant BusWebBrowser::ValueFrom(const QDBusMessage& reply, const char* property) const {
   if (reply.type() != QDBusMessage::ReplyMessage) {
     BusConnection::RaiseCallError(
@@ -119,18 +126,39 @@ QVariant BusWebBrowser::ValueFrom(const QDBusMessage& reply, const char* propert
   return reply.arguments().constFirst().value<QDBusVariant>().variant();
 }
 
-int BusWebBrowser::IntFrom(const QDBusMessage& reply, const char* property) const {
-  return IntegerFrom<int>(ValueFrom(reply, property), Failure(property));
+void BusWebBrowser::KeepAllReply(QDBusMessage reply) {
+  all_.reset();
+  allReply_ = std::move(reply);
 }
 
-std::u16string BusWebBrowser::LocationFrom(const QDBusMessage& reply) const {
-  const QVariant value = ValueFrom(reply, "LocationURL");
-  if (value.metaType() != QMetaType::fromType<QString>()) {
-    RaiseWrongType(Failure("LocationURL"), value);
+QVariant BusWebBrowser::CachedValue(const char* property) {
+  const std::string failure = Failure(std::string("Nie można odczytać właściwości ") + property);
+  if (!all_) {
+    // Taken either way: after a failure the next read asks again.
+    const QDBusMessage reply =
+        allReply_ ? *std::exchange(allReply_, std::nullopt) : Call(GetAllCall(), failure);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+      BusConnection::RaiseCallError(reply, failure);
+    }
+    if (reply.signature() != QStringLiteral("a{sv}")) {
+      throw ERangeError(Failure(std::string("Wartość właściwości ") + property) +
+                        " jest niewłaściwego typu: " + reply.signature().left(20).toStdString() +
+                        ".");
+    }
+    all_ = qdbus_cast<QVariantMap>(reply.arguments().constFirst());
   }
-  // The bus library refuses strings that are not valid UTF-8 and QtDBus decodes the
-  // rest, replacing anything malformed with U+FFFD: the text is well-formed UTF-16 here.
-  return value.toString().toStdU16String();
+  const auto found = all_->constFind(QLatin1String(property));
+  if (found == all_->constEnd()) {
+    BusConnection::RaiseCallError(
+        QDBusMessage::createError(QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"),
+                                  QString()),
+        failure);
+  }
+  return *found;
+}
+
+int BusWebBrowser::IntProperty(const char* property) {
+  return IntegerFrom<int>(CachedValue(property), Failure(property));
 }
 
 QVariant BusWebBrowser::GetProperty(const char* property) {
@@ -139,49 +167,35 @@ QVariant BusWebBrowser::GetProperty(const char* property) {
       property);
 }
 
-int BusWebBrowser::GetIntProperty(const char* property) {
-  return IntegerFrom<int>(GetProperty(property), Failure(property));
-}
-
 void BusWebBrowser::ReadFrames(const std::vector<BusWebBrowser*>& windows,
                                const std::function<void(const BrowserFrame&)>& onFrame) {
   if (windows.empty()) {
     return;
   }
-  constexpr const char* kFrameProperties[] = {"LocationURL", "Left", "Top", "Width", "Height"};
   QList<QDBusMessage> calls;
-  calls.reserve(static_cast<qsizetype>(windows.size()) *
-                static_cast<qsizetype>(std::size(kFrameProperties)));
+  calls.reserve(static_cast<qsizetype>(windows.size()));
   int timeout = BusConnection::kCallTimeoutMilliseconds;
   for (BusWebBrowser* window : windows) {
     timeout = std::min(timeout, window->MillisecondsLeft());
-    for (const char* property : kFrameProperties) {
-      calls.append(window->GetCall(property));
-    }
+    calls.append(window->GetAllCall());
   }
   // A window whose deadline has passed fails its first read as a call would.
   const QList<QDBusMessage> replies =
       timeout > 0 ? windows.front()->connection_->CallAll(calls, timeout) : QList<QDBusMessage>();
-  qsizetype next = 0;
-  const auto reply = [&replies, &next] {
-    const qsizetype at = next++;
-    return at < replies.size()
-               ? replies[at]
-               : QDBusMessage::createError(QStringLiteral("org.freedesktop.DBus.Error.NoReply"),
-                                           QString());
-  };
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    const auto at = static_cast<qsizetype>(i);
+    windows[i]->KeepAllReply(
+        at < replies.size() ? replies[at]
+                            : QDBusMessage::createError(
+                                  QStringLiteral("org.freedesktop.DBus.Error.NoReply"), QString()));
+  }
   for (BusWebBrowser* window : windows) {
-    BrowserFrame frame;
-    frame.LocationURL = window->LocationFrom(reply());
-    frame.Left = window->IntFrom(reply(), "Left");
-    frame.Top = window->IntFrom(reply(), "Top");
-    frame.Width = window->IntFrom(reply(), "Width");
-    frame.Height = window->IntFrom(reply(), "Height");
-    onFrame(frame);
+    onFrame(ReadBrowserFrame(*window));
   }
 }
 
 void BusWebBrowser::SetProperty(const char* property, const QVariant& value) {
+  ForgetValues();
   QDBusMessage call = BrowserCall(uniqueName_, kPropertiesInterface, QStringLiteral("Set"));
   call << QLatin1String(kBrowserInterface) << QLatin1String(property)
        << QVariant::fromValue(QDBusVariant(value));
@@ -189,30 +203,35 @@ void BusWebBrowser::SetProperty(const char* property, const QVariant& value) {
 }
 
 std::u16string BusWebBrowser::LocationURL() {
-  return LocationFrom(
-      Call(GetCall("LocationURL"), Failure("Nie można odczytać właściwości LocationURL")));
+  const QVariant value = CachedValue("LocationURL");
+  if (value.metaType() != QMetaType::fromType<QString>()) {
+    RaiseWrongType(Failure("LocationURL"), value);
+  }
+  // The bus library refuses strings that are not valid UTF-8 and QtDBus decodes the
+  // rest, replacing anything malformed with U+FFFD: the text is well-formed UTF-16 here.
+  return value.toString().toStdU16String();
 }
 
 int BusWebBrowser::Left() {
-  return GetIntProperty("Left");
+  return IntProperty("Left");
 }
 void BusWebBrowser::SetLeft(int value) {
   SetProperty("Left", value);
 }
 int BusWebBrowser::Top() {
-  return GetIntProperty("Top");
+  return IntProperty("Top");
 }
 void BusWebBrowser::SetTop(int value) {
   SetProperty("Top", value);
 }
 int BusWebBrowser::Width() {
-  return GetIntProperty("Width");
+  return IntProperty("Width");
 }
 void BusWebBrowser::SetWidth(int value) {
   SetProperty("Width", value);
 }
 int BusWebBrowser::Height() {
-  return GetIntProperty("Height");
+  return IntProperty("Height");
 }
 void BusWebBrowser::SetHeight(int value) {
   SetProperty("Height", value);
@@ -228,6 +247,7 @@ void BusWebBrowser::Navigate2(const std::u16string& url) {
       BrowserCall(uniqueName_, QLatin1String(kBrowserInterface), QStringLiteral("Navigate2"));
   // Through the code page, so that a lone surrogate goes out as U+FFFD.
   call << QString::fromStdString(WideToAnsi(url));
+  ForgetValues();
   Call(call, Failure("Nie można wysłać pod nowy adres"));
 }
 
