@@ -21,8 +21,8 @@ source "$4/desktop-driver.sh"
 source "$4/user-browser-driver.sh"
 on_own_desktop "$0" "$@"
 
-make_work_copy "$program"
 trap 'end_user_browser $?; end_everything' EXIT
+make_work_copy "$program"
 message_box_pictures=$PWD/$browser-round-trip
 config="$work_folder/kafran.txt"
 

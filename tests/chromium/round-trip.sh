@@ -20,8 +20,8 @@ source "$3/desktop-driver.sh"
 source "$3/chromium-driver.sh"
 on_own_desktop "$0" "$@"
 
-make_work_copy "$program"
 trap 'end_bridge; end_everything' EXIT
+make_work_copy "$program"
 message_box_pictures=$PWD/chromium-round-trip-${KAFRAN_WINDOW_MANAGER:-bare}
 launcher="$work_folder/drive_c/Program Files/Internet Explorer/iexplore.exe"
 config="$work_folder/kafran.txt"
