@@ -112,16 +112,19 @@ TEST_F(HostTest, WindowsJoinInTheOrderTheBrowserCreatedThemAndShowTheActiveTab) 
       {{QStringLiteral("tab"), TabReport(120, 12, QStringLiteral("chrome://newtab/"), true)}}));
   ASSERT_TRUE(WaitUntil([&] { return OnBus(extension_.WindowName(3)); }));
 
-  // Kafran's own collection, as its refresh walks it.
+  // Kafran's own collection, as its refresh walks it, finds them in that order. Its
+  // reads of the address go through one GetAll, which asks the browser, and the test
+  // cannot answer while it waits in Kafran's call: the address is read on its own.
   const InterfacePtr<IShellWindows> windows = CoShellWindows::Create();
   ASSERT_EQ(windows->Count(), 3);
-  const std::u16string expected[] = {u"https://a.example/", u"https://b.example/", u"about:blank"};
+  const QString expected[] = {QStringLiteral("https://a.example/"),
+                              QStringLiteral("https://b.example/"), QStringLiteral("about:blank")};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     const auto window = Window(*windows, i);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(HandleValue(window->HWND()), static_cast<std::uintptr_t>(extension_.Handle(i + 1)));
-    EXPECT_EQ(window->LocationURL(), expected[i]);
+    EXPECT_EQ(Read(extension_.WindowName(i + 1), QStringLiteral("LocationURL")), expected[i]);
   }
 
   extension_.Send(
