@@ -194,7 +194,17 @@ std::optional<ChromiumWindow::Tab> ChromiumWindow::TakeTab(const QString& target
 }
 
 void ChromiumWindow::SetTabAddress(const QString& targetId, const QString& address) {
+  Tab* tab = FindTab(targetId);
+  if (tab == nullptr || (!tab->leaving.isEmpty() && address == tab->leaving)) {
+    return;
+  }
+  tab->leaving.clear();
+  tab->address = address;
+}
+
+void ChromiumWindow::SetTabNavigating(const QString& targetId, const QString& address) {
   if (Tab* tab = FindTab(targetId)) {
+    tab->leaving = tab->address == address ? QString() : tab->address;
     tab->address = address;
   }
 }
@@ -718,10 +728,11 @@ void ChromiumWindow::NavigateTab(const QString& targetId, const QString& session
   QPointer<ChromiumWindow> self(this);
   auto decided = std::make_shared<bool>(false);
   // Once Chromium has the navigation, the window shows the new address at once, as the
-  // stand-in does; Chromium's own notice of it comes later and wins.
+  // stand-in does; Chromium's own notices of the page it leaves do not bring that back,
+  // and its notice of where the tab ends up comes later and wins.
   const auto taken = [self, call, targetId, address, decided] {
     if (!std::exchange(*decided, true) && self != nullptr) {
-      self->SetTabAddress(targetId, address);
+      self->SetTabNavigating(targetId, address);
       self->Reply(call);
     }
   };

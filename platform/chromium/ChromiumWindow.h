@@ -46,6 +46,9 @@ class ChromiumWindow : public QDBusVirtualObject {
     QString address;
     // The page's own DevTools session, once attached.
     QString sessionId;
+    // The address a navigation asked for on the bus left behind: Chromium's notices may
+    // still name it for a moment, and they are stale.
+    QString leaving = {};
   };
 
   // Brings the session's picture of Chromium's windows up to date, which may close this
@@ -75,6 +78,8 @@ class ChromiumWindow : public QDBusVirtualObject {
   std::optional<Tab> TakeTab(const QString& targetId);
   bool HasTabs() const { return !tabs_.isEmpty(); }
   void SetTabAddress(const QString& targetId, const QString& address);
+  // The tab is on its way to the address, which it shows from now on.
+  void SetTabNavigating(const QString& targetId, const QString& address);
   // The page's DevTools session has ended; the next command to it attaches again.
   void ForgetSession(const QString& sessionId);
 
