@@ -10,7 +10,7 @@
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 
-#include "BusNames.h"
+#include "BusProtocol.h"
 #include "BusTestSupport.h"
 #include "PrivateBus.h"
 #include "ScriptedExtension.h"

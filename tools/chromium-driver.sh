@@ -3,7 +3,7 @@
 # apart from what Kafran and the bridge say. Sourced by the Chromium end-to-end test and
 # the tour.
 
-readonly chromium_prefix=pl.kafran.InternetExplorer.chromium
+readonly chromium_prefix=${bus_browser_prefix}chromium
 
 # Starts the bridge with a profile and a cache in the work folder, Chromium not yet
 # started, with any further arguments as flags for Chromium; sets bridge_pid and returns
@@ -19,7 +19,7 @@ start_bridge() {
 
 bridge_on_bus() {
   dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-    org.freedesktop.DBus.NameHasOwner string:pl.kafran.Chromium | grep -q 'boolean true'
+    org.freedesktop.DBus.NameHasOwner string:$bus_bridge_name | grep -q 'boolean true'
 }
 
 # Ends the bridge, which ends Chromium, and waits for both: for a trap, before the work
@@ -63,7 +63,7 @@ open_chromium_window() {
 
 # Sends the front tab of the window that owns this bus name to an address.
 window_navigate() {
-  dbus-send --session --print-reply --dest="$1" "$browser_path" "$browser_interface.Navigate2" \
+  dbus-send --session --print-reply --dest="$1" "$bus_browser_path" "$bus_browser_interface.Navigate2" \
     string:"$2" >/dev/null
 }
 

@@ -5,6 +5,7 @@
 
 readonly tools_folder=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$tools_folder/keyboard-driver.sh"
+source "$tools_folder/bus-names.sh"
 
 # Runs the calling script again, with these arguments, on a virtual display and a
 # private session bus that end with it; returns at once when it already runs on them.
@@ -40,15 +41,11 @@ end_everything() {
   [ -z "${work_folder:-}" ] || rm -rf "$work_folder"
 }
 
-readonly browser_prefix=pl.kafran.InternetExplorer.instance
-readonly browser_path=/pl/kafran/InternetExplorer
-readonly browser_interface=pl.kafran.InternetExplorer.WebBrowser2
-
 # The process ids of the browsers on the bus, in no particular order; none is no error.
 browser_pids() {
   dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-    org.freedesktop.DBus.ListNames | { grep -o "\"$browser_prefix[0-9]*\"" || true; } |
-    sed "s/\"$browser_prefix\([0-9]*\)\"/\1/" | sort -n
+    org.freedesktop.DBus.ListNames | { grep -o "\"$bus_instance_prefix[0-9]*\"" || true; } |
+    sed "s/\"$bus_instance_prefix\([0-9]*\)\"/\1/" | sort -n
 }
 
 browser_count() { browser_pids | wc -l; }
@@ -56,29 +53,29 @@ browser_count() { browser_pids | wc -l; }
 # One property of the browser window that owns this bus name (the stand-in's or the
 # Chromium bridge's), as its value only.
 window_get() {
-  dbus-send --session --print-reply=literal --dest="$1" "$browser_path" \
-    org.freedesktop.DBus.Properties.Get string:"$browser_interface" string:"$2" |
+  dbus-send --session --print-reply=literal --dest="$1" "$bus_browser_path" \
+    org.freedesktop.DBus.Properties.Get string:"$bus_browser_interface" string:"$2" |
     sed -E 's/^ *variant *//; s/^ *(int32|int64|boolean) *//'
 }
 
 # Sets a property of the browser window that owns this bus name: name, property, type
 # (int32, boolean, ...), value.
 window_set() {
-  dbus-send --session --print-reply --dest="$1" "$browser_path" \
-    org.freedesktop.DBus.Properties.Set string:"$browser_interface" string:"$2" \
+  dbus-send --session --print-reply --dest="$1" "$bus_browser_path" \
+    org.freedesktop.DBus.Properties.Set string:"$bus_browser_interface" string:"$2" \
     variant:"$3":"$4" >/dev/null
 }
 
 # One property of the stand-in browser with this process id, as its value only.
-browser_get() { window_get "$browser_prefix$1" "$2"; }
+browser_get() { window_get "$bus_instance_prefix$1" "$2"; }
 
 # The named properties of the browser with this process id, their values on one line
 # apart by spaces, read in one bus call.
 browser_get_all() {
   local pid=$1
   shift
-  dbus-send --session --print-reply --dest="$browser_prefix$pid" "$browser_path" \
-    org.freedesktop.DBus.Properties.GetAll string:"$browser_interface" |
+  dbus-send --session --print-reply --dest="$bus_instance_prefix$pid" "$bus_browser_path" \
+    org.freedesktop.DBus.Properties.GetAll string:"$bus_browser_interface" |
     awk -v wanted="$*" '
       /^ *string "/ && name == "" { name = $0; sub(/^ *string "/, "", name); sub(/"$/, "", name); next }
       /^ *variant / && name != "" {
@@ -91,7 +88,7 @@ browser_get_all() {
       }'
 }
 
-browser_set() { window_set "$browser_prefix$1" "$2" "$3" "$4"; }
+browser_set() { window_set "$bus_instance_prefix$1" "$2" "$3" "$4"; }
 
 # "address left top width height" of a browser.
 browser_state() { browser_get_all "$1" LocationURL Left Top Width Height; }
@@ -117,7 +114,7 @@ open_browser() {
   local program=$1 address=$2 left=$3 top=$4 width=$5 height=$6
   QT_QPA_PLATFORM=xcb "$program" "$address" >/dev/null 2>&1 &
   local pid=$!
-  wait_for dbus-send --session --print-reply --dest="$browser_prefix$pid" "$browser_path" \
+  wait_for dbus-send --session --print-reply --dest="$bus_instance_prefix$pid" "$bus_browser_path" \
     org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 || fail "browser $pid never came on the bus"
   browser_set "$pid" Width int32 "$width"
   browser_set "$pid" Height int32 "$height"

@@ -5,7 +5,6 @@
 # 127.0.0.1 (Firefox opens no file: address). Sourced by the real-browser end-to-end tests
 # and the tour.
 
-readonly window_prefix=pl.kafran.InternetExplorer.
 # The browsers' titles hold more than ASCII (Firefox's " — "): xdotool reads them, and so
 # matches them, only in a UTF-8 locale, which a bare environment such as CI's lacks.
 export LC_ALL=C.UTF-8
@@ -146,15 +145,15 @@ user_browser_hand_off() {
 # window.
 user_windows() {
   dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-    org.freedesktop.DBus.ListNames | { grep -o "\"${window_prefix}[A-Za-z0-9_.]*\"" || true; } |
-    tr -d '"' | { grep -v "^${window_prefix}instance[0-9]*$" || true; } | sort
+    org.freedesktop.DBus.ListNames | { grep -o "\"${bus_browser_prefix}[A-Za-z0-9_.]*\"" || true; } |
+    tr -d '"' | { grep -v "^${bus_instance_prefix}[0-9]*$" || true; } | sort
 }
 
 user_window_count() { user_windows | wc -l; }
 
 stand_in_count() {
   dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-    org.freedesktop.DBus.ListNames | { grep -c "\"${window_prefix}instance[0-9]*\"" || true; }
+    org.freedesktop.DBus.ListNames | { grep -c "\"${bus_instance_prefix}[0-9]*\"" || true; }
 }
 
 # Waits for a window that was not among these bus names; prints nothing, sets new_window.

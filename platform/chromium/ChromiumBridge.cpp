@@ -8,9 +8,11 @@
 #include <QUrl>
 #include <utility>
 
-#include "BridgeNames.h"
-
 namespace {
+
+// The X11 class of the managed Chromium's windows, which the desktop entry names in
+// StartupWMClass.
+const QString kChromiumWindowClass = QStringLiteral("pl.kafran.Chromium");
 
 const QString kStartFailed = QStringLiteral("pl.kafran.Chromium.Error.StartFailed");
 const QString kOpenFailed = QStringLiteral("pl.kafran.Chromium.Error.OpenFailed");
@@ -37,7 +39,7 @@ QStringList ChromiumBridge::Arguments(bool ownFirstWindow, const QStringList& ad
       QStringLiteral("--disk-cache-dir=") + cache_,
       // A class of its own, which the desktop entry names, so that a dock groups the
       // windows under their launcher.
-      QStringLiteral("--class=") + QLatin1String(kChromiumWindowClass),
+      QStringLiteral("--class=") + kChromiumWindowClass,
       // Nothing of its own reaches out to the network, and it asks the person nothing
       // on a fresh profile.
       QStringLiteral("--no-first-run"),

@@ -9,10 +9,11 @@
 
 #include "ChromiumSession.h"
 
-// The bridge's own object on the session bus (BridgeNames.h): it keeps Chromium running
+// The bridge's own object on the session bus (BusProtocol.h): it keeps Chromium running
 // while there are windows, and starts it again, with the same profile, when a window is
-// asked for after Chromium has ended. The interface name must equal kBridgeInterface;
-// moc takes only a literal.
+// asked for after Chromium has ended. The interface is pl.kafran.Chromium.xml in the bus
+// protocol, which moc cannot read: the bridge's tests hold what QtDBus makes of this
+// class equal to it.
 class ChromiumBridge : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "pl.kafran.Chromium")

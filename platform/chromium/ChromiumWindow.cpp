@@ -12,8 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "BusNames.h"
-#include "Messages.h"
+#include "BusProtocol.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ const QString kUnknownProperty = QStringLiteral("org.freedesktop.DBus.Error.Unkn
 const QString kReadOnly = QStringLiteral("org.freedesktop.DBus.Error.PropertyReadOnly");
 const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
 // Chromium cannot do what was asked, in any window.
-const QString kNotSupported = QStringLiteral("pl.kafran.InternetExplorer.Error.NotSupported");
+const QString kNotSupported = QLatin1String(kBrowserErrorNotSupported);
 // Chromium refused a DevTools command, or went away before answering it.
 const QString kChromiumFailed = QStringLiteral("pl.kafran.InternetExplorer.Error.Chromium");
 // The window has closed while the call waited, or Chromium no longer knows it.
@@ -236,28 +235,7 @@ QString ChromiumWindow::AddressOf(const QString& targetId) const {
 }
 
 QString ChromiumWindow::introspect(const QString& /*path*/) const {
-  return QStringLiteral(
-      "<interface name=\"pl.kafran.InternetExplorer.WebBrowser2\">"
-      "<property name=\"LocationURL\" type=\"s\" access=\"read\"/>"
-      "<property name=\"Left\" type=\"i\" access=\"readwrite\"/>"
-      "<property name=\"Top\" type=\"i\" access=\"readwrite\"/>"
-      "<property name=\"Width\" type=\"i\" access=\"readwrite\"/>"
-      "<property name=\"Height\" type=\"i\" access=\"readwrite\"/>"
-      "<property name=\"HWND\" type=\"x\" access=\"read\"/>"
-      "<property name=\"AddressBar\" type=\"b\" access=\"readwrite\"/>"
-      "<property name=\"StatusBar\" type=\"b\" access=\"readwrite\"/>"
-      "<property name=\"MenuBar\" type=\"b\" access=\"readwrite\"/>"
-      "<property name=\"ToolBar\" type=\"i\" access=\"readwrite\"/>"
-      "<method name=\"Navigate2\"><arg name=\"url\" type=\"s\" direction=\"in\"/></method>"
-      "</interface>"
-      "<interface name=\"pl.kafran.Window\">"
-      "<method name=\"PostMessage\">"
-      "<arg name=\"message\" type=\"u\" direction=\"in\"/>"
-      "<arg name=\"wParam\" type=\"t\" direction=\"in\"/>"
-      "<arg name=\"lParam\" type=\"x\" direction=\"in\"/>"
-      "<annotation name=\"org.freedesktop.DBus.Method.NoReply\" value=\"true\"/>"
-      "</method>"
-      "</interface>");
+  return QLatin1String(kBrowserInterfaceXml) + QLatin1String(kWindowInterfaceXml);
 }
 
 bool ChromiumWindow::handleMessage(const QDBusMessage& message,
@@ -312,9 +290,7 @@ bool ChromiumWindow::handleMessage(const QDBusMessage& message,
   } else if (window && member == QLatin1String(kWindowPostMessageMethod) &&
              signature == QLatin1String("utx")) {
     const QList<QVariant> arguments = message.arguments();
-    // The four low bits of a system command belong to the system.
-    if (arguments.at(0).toUInt() == WM_SYSCOMMAND &&
-        (arguments.at(1).toULongLong() & 0xFFF0U) == SC_CLOSE) {
+    if (IsCloseMessage(arguments.at(0).toUInt(), arguments.at(1).toULongLong())) {
       Close();
     }
     Reply(call);

@@ -15,7 +15,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "BridgeNames.h"
+#include "BusProtocol.h"
 #include "ChromiumBridge.h"
 
 namespace {

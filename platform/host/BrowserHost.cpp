@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "HostNames.h"
+#include "BusProtocol.h"
 #include "HostWindow.h"
 #include "PropertyValues.h"
 

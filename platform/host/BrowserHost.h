@@ -18,8 +18,9 @@ class HostWindow;
 // The host's side of one browser: it keeps the browser's windows and tabs in step with
 // what the extension reports, puts each window on the session bus (HostWindow) in the
 // order the browser created them, sends the extension commands and hands their answers
-// back. It is also the host's own object on the bus (HostNames.h), where a launcher asks
-// for a blank window.
+// back. It is also the host's own object on the bus (BusProtocol.h), where a launcher asks
+// for a blank window. Its interface is pl.kafran.Host.xml in the bus protocol, which moc
+// cannot read: the host's tests hold what QtDBus makes of this class equal to it.
 //
 // The extension speaks JSON objects over the native port:
 //   events:   {"event": "windows", "windows": [W...]}   (first, once connected)
@@ -84,7 +85,7 @@ class BrowserHost : public QObject, protected QDBusContext {
  public Q_SLOTS:
   // Opens a new browser window at the address; the reply comes once it is on the bus.
   void OpenWindow(const QString& address);
-  // When a window of this browser last had the focus (HostNames.h).
+  // When a window of this browser last had the focus (pl.kafran.Host.xml).
   qulonglong LastFocused() const;
 
  Q_SIGNALS:

@@ -11,8 +11,7 @@
 #include <utility>
 
 #include "BrowserHost.h"
-#include "BusNames.h"
-#include "Messages.h"
+#include "BusProtocol.h"
 #include "PropertyValues.h"
 
 namespace {
@@ -29,7 +28,7 @@ const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidA
 const QString kGone = QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown");
 const QString kNoAnswer = QStringLiteral("org.freedesktop.DBus.Error.NoReply");
 // The browser cannot do what was asked, in any window.
-const QString kNotSupported = QStringLiteral("pl.kafran.InternetExplorer.Error.NotSupported");
+const QString kNotSupported = QLatin1String(kBrowserErrorNotSupported);
 // The browser refused what was asked.
 const QString kRefused = QStringLiteral("pl.kafran.InternetExplorer.Error.Browser");
 
@@ -107,28 +106,7 @@ void HostWindow::LeaveBus() {
 }
 
 QString HostWindow::introspect(const QString& /*path*/) const {
-  return QStringLiteral(
-      "<interface name=\"pl.kafran.InternetExplorer.WebBrowser2\">"
-      "<property name=\"LocationURL\" type=\"s\" access=\"read\"/>"
-      "<property name=\"Left\" type=\"i\" access=\"readwrite\"/>"
-      "<property name=\"Top\" type=\"i\" access=\"readwrite\"/>"
-      "<property name=\"Width\" type=\"i\" access=\"readwrite\"/>"
-      "<property name=\"Height\" type=\"i\" access=\"readwrite\"/>"
-      "<property name=\"HWND\" type=\"x\" access=\"read\"/>"
-      "<property name=\"AddressBar\" type=\"b\" access=\"readwrite\"/>"
-      "<property name=\"StatusBar\" type=\"b\" access=\"readwrite\"/>"
-      "<property name=\"MenuBar\" type=\"b\" access=\"readwrite\"/>"
-      "<property name=\"ToolBar\" type=\"i\" access=\"readwrite\"/>"
-      "<method name=\"Navigate2\"><arg name=\"url\" type=\"s\" direction=\"in\"/></method>"
-      "</interface>"
-      "<interface name=\"pl.kafran.Window\">"
-      "<method name=\"PostMessage\">"
-      "<arg name=\"message\" type=\"u\" direction=\"in\"/>"
-      "<arg name=\"wParam\" type=\"t\" direction=\"in\"/>"
-      "<arg name=\"lParam\" type=\"x\" direction=\"in\"/>"
-      "<annotation name=\"org.freedesktop.DBus.Method.NoReply\" value=\"true\"/>"
-      "</method>"
-      "</interface>");
+  return QLatin1String(kBrowserInterfaceXml) + QLatin1String(kWindowInterfaceXml);
 }
 
 bool HostWindow::handleMessage(const QDBusMessage& message, const QDBusConnection& /*connection*/) {
@@ -162,9 +140,7 @@ bool HostWindow::handleMessage(const QDBusMessage& message, const QDBusConnectio
     Navigate(call, arguments.at(0).toString());
   } else if (window && member == QLatin1String(kWindowPostMessageMethod) &&
              signature == QLatin1String("utx")) {
-    // The four low bits of a system command belong to the system.
-    if (arguments.at(0).toUInt() == WM_SYSCOMMAND &&
-        (arguments.at(1).toULongLong() & 0xFFF0U) == SC_CLOSE) {
+    if (IsCloseMessage(arguments.at(0).toUInt(), arguments.at(1).toULongLong())) {
       Close();
     }
     Reply(call);

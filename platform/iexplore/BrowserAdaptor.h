@@ -5,7 +5,8 @@
 #include "BrowserWindow.h"
 
 // The browser's own interface on the bus: its window's address, frame and bars. The
-// interface name must equal kBrowserInterface (BusNames.h); moc takes only a literal.
+// interface is pl.kafran.InternetExplorer.WebBrowser2.xml in the bus protocol, which moc
+// cannot read: the stand-in's tests hold what QtDBus makes of this class equal to it.
 class BrowserAdaptor : public QDBusAbstractAdaptor {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "pl.kafran.InternetExplorer.WebBrowser2")

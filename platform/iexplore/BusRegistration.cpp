@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "BrowserAdaptor.h"
-#include "BusNames.h"
+#include "BusProtocol.h"
 #include "WindowAdaptor.h"
 
 namespace {

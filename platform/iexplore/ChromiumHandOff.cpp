@@ -6,7 +6,7 @@
 #include <QDBusMessage>
 #include <cstdio>
 
-#include "BridgeNames.h"
+#include "BusProtocol.h"
 
 std::optional<int> HandToChromiumBridge(const QString& address) {
   // A connection of its own, gone before the stand-in's application uses the bus.

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "HostNames.h"
+#include "BusProtocol.h"
 
 namespace {
 

@@ -1,13 +1,12 @@
 #include "WindowAdaptor.h"
 
-#include "Messages.h"
+#include "BusProtocol.h"
 
 WindowAdaptor::WindowAdaptor(BrowserWindow* window)
     : QDBusAbstractAdaptor(window), window_(window) {}
 
 void WindowAdaptor::PostMessage(uint message, qulonglong wParam, qlonglong /*lParam*/) {
-  // The four low bits of a system command belong to the system.
-  if (message == WM_SYSCOMMAND && (wParam & 0xFFF0U) == SC_CLOSE) {
+  if (IsCloseMessage(message, wParam)) {
     window_->CloseSoon();
   }
 }

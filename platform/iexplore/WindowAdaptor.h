@@ -4,8 +4,9 @@
 
 #include "BrowserWindow.h"
 
-// The window's message queue on the bus, where PostMessageA delivers. The interface
-// name must equal kWindowInterface (Messages.h); moc takes only a literal.
+// The window's message queue on the bus, where PostMessageA delivers. The interface is
+// pl.kafran.Window.xml in the bus protocol, which moc cannot read: the stand-in's tests
+// hold what QtDBus makes of this class equal to it.
 class WindowAdaptor : public QDBusAbstractAdaptor {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "pl.kafran.Window")

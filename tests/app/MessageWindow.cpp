@@ -3,7 +3,7 @@
 #include <QDBusMessage>
 #include <QVariant>
 
-#include "Messages.h"
+#include "BusProtocol.h"
 
 void PrintTo(const PostedMessage& posted, std::ostream* out) {
   *out << "{message 0x" << std::hex << posted.message << ", wParam 0x" << posted.wParam << std::dec
@@ -37,13 +37,7 @@ std::vector<PostedMessage> MessageWindow::Received() const {
 }
 
 QString MessageWindow::introspect(const QString&) const {
-  return QStringLiteral(
-             "<interface name=\"%1\"><method name=\"%2\">"
-             "<arg name=\"message\" type=\"u\" direction=\"in\"/>"
-             "<arg name=\"wParam\" type=\"t\" direction=\"in\"/>"
-             "<arg name=\"lParam\" type=\"x\" direction=\"in\"/>"
-             "</method></interface>")
-      .arg(QLatin1String(kWindowInterface), QLatin1String(kWindowPostMessageMethod));
+  return QLatin1String(kWindowInterfaceXml);
 }
 
 bool MessageWindow::handleMessage(const QDBusMessage& message, const QDBusConnection&) {

@@ -11,7 +11,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "BridgeNames.h"
+#include "BusProtocol.h"
 
 namespace {
 

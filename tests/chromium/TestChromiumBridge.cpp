@@ -22,9 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "BridgeNames.h"
 #include "BridgeProcess.h"
-#include "BusNames.h"
+#include "BusProtocol.h"
 #include "BusTestSupport.h"
 #include "CoShellWindows.h"
 #include "Exceptions.h"
@@ -173,6 +172,21 @@ class ChromiumBridgeTest : public ::testing::Test {
   InterfacePtr<IShellWindows> windows_ = CoShellWindows::Create();
   std::unique_ptr<BridgeProcess> bridge_;
 };
+
+// QtDBus makes the bridge's interface from its class, which moc reads; it must be the
+// protocol's, member for member. Chromium need not run for it.
+TEST(ChromiumBridgeBus, OffersTheProtocolsInterface) {
+  const BridgeProcess bridge;
+  const QString interface = QLatin1String(kBridgeInterface);
+  const std::vector<std::string> expected =
+      InterfaceMembers(QLatin1String(kBridgeInterfaceXml), interface);
+  ASSERT_FALSE(expected.empty());
+
+  EXPECT_EQ(
+      InterfaceMembers(Introspect(QLatin1String(kBridgeName), QLatin1String(kBridgeObjectPath)),
+                       interface),
+      expected);
+}
 
 TEST_F(ChromiumBridgeTest, ListsWindowsInTheOrderTheyOpenedWithAddressesAndBounds) {
   StartBridge(Page("pierwsza"));

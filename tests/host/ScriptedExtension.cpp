@@ -8,9 +8,9 @@
 #include <QJsonDocument>
 #include <stdexcept>
 
+#include "BusProtocol.h"
 #include "BusTestSupport.h"
 #include "HostNames.h"
-#include "Messages.h"
 
 namespace {
 

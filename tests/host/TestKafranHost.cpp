@@ -17,10 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "BusNames.h"
+#include "BusProtocol.h"
 #include "BusTestSupport.h"
 #include "CoShellWindows.h"
-#include "HostNames.h"
 #include "IWebBrowser2.h"
 #include "Messages.h"
 #include "NativePort.h"
@@ -357,6 +356,20 @@ TEST_F(HostTest, BarsTheBrowserCannotChangeGiveAnHonestError) {
                 QStringLiteral("Chromium nie pozwala ukryć ani pokazać pasków jednego okna."));
     }
   }
+}
+
+// QtDBus makes the host's own interface from its class, which moc reads; it must be the
+// protocol's, member for member.
+TEST_F(HostTest, TheHostOffersTheProtocolsInterface) {
+  ASSERT_TRUE(WaitUntil([&] { return OnBus(extension_.HostName()); }));
+  const QString interface = QLatin1String(kHostInterface);
+  const std::vector<std::string> expected =
+      InterfaceMembers(QLatin1String(kHostInterfaceXml), interface);
+  ASSERT_FALSE(expected.empty());
+
+  EXPECT_EQ(InterfaceMembers(Introspect(extension_.HostName(), QLatin1String(kHostObjectPath)),
+                             interface),
+            expected);
 }
 
 TEST_F(HostTest, ABrowserThatDoesNotAnswerGivesAnErrorBeforeKafransDeadline) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QString>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CapturedError.h"
 #include "IShellWindows.h"
@@ -62,3 +64,13 @@ void ExpectPlacedAsWritten(IShellWindows& windows, int index, const Placement& p
 inline std::uintptr_t HandleValue(::HWND handle) {
   return reinterpret_cast<std::uintptr_t>(handle);
 }
+
+// The members of one interface in an introspection document, or in a bare interface
+// element as the bus protocol's XML holds it: one line for each property, method and
+// signal with its arguments and annotations, sorted, so that two documents that offer the
+// same compare equal whatever their order and layout.
+std::vector<std::string> InterfaceMembers(const QString& introspection, const QString& interface);
+
+// What the object at the path answers to Introspect, on the session bus; empty when it
+// does not answer.
+QString Introspect(const QString& name, const QString& path);

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "BusNames.h"
+#include "BusProtocol.h"
 
 // The object the peer exports, run on the peer's thread.
 class ScriptedObject : public QDBusVirtualObject {

@@ -11,12 +11,15 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
-#include "BusNames.h"
+#include "BusProtocol.h"
 #include "BusTestSupport.h"
 #include "CoShellWindows.h"
 #include "Exceptions.h"
@@ -137,6 +140,26 @@ TEST_F(BrowserBusTest, CloseMessageEndsTheBrowser) {
   EXPECT_TRUE(WaitForCount(*windows_, 1)) << "the closed browser stayed on the bus";
 }
 
+// QtDBus makes the stand-in's interfaces from its adaptors, which moc reads; they must be
+// the protocol's, member for member.
+TEST_F(BrowserBusTest, OffersTheProtocolsInterfaces) {
+  Start();
+  const auto window = Window(*windows_, 0);
+  ASSERT_NE(window, nullptr);
+  const QString offered =
+      Introspect(QLatin1String(kWindowNamePrefix) + QString::number(HandleValue(window->HWND())),
+                 QLatin1String(kBrowserObjectPath));
+
+  for (const auto& [interface, xml] : {std::pair{kBrowserInterface, kBrowserInterfaceXml},
+                                       std::pair{kWindowInterface, kWindowInterfaceXml}}) {
+    SCOPED_TRACE(interface);
+    const std::vector<std::string> expected =
+        InterfaceMembers(QLatin1String(xml), QLatin1String(interface));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(InterfaceMembers(offered, QLatin1String(interface)), expected);
+  }
+}
+
 TEST_F(BrowserBusTest, BrowserKilledBetweenCountAndItemFailsWithoutHanging) {
   StandInBrowser& first = Start(QStringLiteral("http://pierwsza.example/"));
   Start(QStringLiteral("http://druga.example/"));
@@ -163,6 +186,29 @@ TEST_F(BrowserBusTest, BrowserKilledBetweenCountAndItemFailsWithoutHanging) {
 // Peers that join in a known order, take their browser names in the reverse order, and
 // whose unique names cross a power of ten (":1.9", ":1.10"), where text order and join
 // order part.
+// The scripts that drive browsers over the bus take the names from one file; every name in
+// it is the program's.
+TEST(BusNames, TheScriptsNameWhatTheProgramNames) {
+  const std::map<std::string, std::string> expected = {
+      {"bus_browser_prefix", kBrowserNamePrefix},
+      {"bus_instance_prefix", kBrowserInstancePrefix},
+      {"bus_browser_path", kBrowserObjectPath},
+      {"bus_browser_interface", kBrowserInterface},
+      {"bus_bridge_name", kBridgeName}};
+
+  std::ifstream file(KAFRAN_BUS_NAMES);
+  ASSERT_TRUE(file.is_open()) << KAFRAN_BUS_NAMES;
+  const std::regex assignment(R"(readonly ([a-z_]+)=(\S+))");
+  std::map<std::string, std::string> named;
+  for (std::string line; std::getline(file, line);) {
+    std::smatch match;
+    if (std::regex_match(line, match, assignment)) {
+      named[match[1]] = match[2];
+    }
+  }
+  EXPECT_EQ(named, expected);
+}
+
 TEST(ScriptedPeers, ListedInJoinOrderNotNameOrText) {
   // Every connection takes the next number; fill up to just below a power of ten.
   const auto serialOf = [](const QString& uniqueName) {

@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "BusConnection.h"
-#include "BusNames.h"
+#include "BusProtocol.h"
 #include "BusWebBrowser.h"
 #include "Exceptions.h"
 #include "JoinOrder.h"

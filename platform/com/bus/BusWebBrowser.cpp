@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "BusConnection.h"
-#include "BusNames.h"
+#include "BusProtocol.h"
 #include "CodePage.h"
 #include "Exceptions.h"
 

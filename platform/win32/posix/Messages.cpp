@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "BusProtocol.h"
 #include "Errors.h"
 
 namespace {
