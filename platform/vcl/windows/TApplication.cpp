@@ -1,9 +1,9 @@
 #include "TApplication.h"
 
-#include "windows/ComBase.h"
-#include "windows/CommonControls.h"
-#include "windows/ControlWidget.h"
-#include "windows/CursorOverride.h"
+#include "ComBase.h"
+#include "CommonControls.h"
+#include "ControlWidget.h"
+#include "CursorOverride.h"
 
 // What the application started, to stop it again at the end of Run.
 struct TApplication::Toolkit {

@@ -1,7 +1,7 @@
 #include "TButton.h"
 
-#include "windows/ControlWidget.h"
-#include "windows/WideText.h"
+#include "ControlWidget.h"
+#include "WideText.h"
 
 TButton::TButton(TComponent* owner)
     : TWinControl(owner, std::make_unique<ControlWidget>(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON)) {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "CommonControls.h"
+#include "ControlWidget.h"
 #include "Exceptions.h"
 #include "ShortText.h"
 #include "SysUtils.h"
 #include "TApplication.h"
-#include "windows/CommonControls.h"
-#include "windows/ControlWidget.h"
-#include "windows/WideText.h"
+#include "WideText.h"
 
 namespace {
 

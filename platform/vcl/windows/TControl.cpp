@@ -1,7 +1,7 @@
 #include "TControl.h"
 
+#include "ControlWidget.h"
 #include "TWinControl.h"
-#include "windows/ControlWidget.h"
 
 // A control's window: its making and its bounds.
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "CommonControls.h"
+#include "ControlWidget.h"
 #include "TApplication.h"
 #include "TListView.h"
 #include "TTabSheet.h"
-#include "windows/CommonControls.h"
-#include "windows/ControlWidget.h"
-#include "windows/WideText.h"
+#include "WideText.h"
 
 namespace {
 

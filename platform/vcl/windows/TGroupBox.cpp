@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "windows/ControlWidget.h"
-#include "windows/WideText.h"
+#include "ControlWidget.h"
+#include "WideText.h"
 
 namespace {
 // The height of a line of text in the font.

@@ -1,9 +1,9 @@
 #include "TListView.h"
 
+#include "CommonControls.h"
+#include "ControlWidget.h"
 #include "ShortText.h"
-#include "windows/CommonControls.h"
-#include "windows/ControlWidget.h"
-#include "windows/WideText.h"
+#include "WideText.h"
 
 namespace {
 

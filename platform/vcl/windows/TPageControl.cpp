@@ -1,11 +1,11 @@
 #include "TPageControl.h"
 
+#include "CommonControls.h"
+#include "ControlWidget.h"
 #include "Exceptions.h"
 #include "SysUtils.h"
 #include "TTabSheet.h"
-#include "windows/CommonControls.h"
-#include "windows/ControlWidget.h"
-#include "windows/WideText.h"
+#include "WideText.h"
 
 namespace {
 

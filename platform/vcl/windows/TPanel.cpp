@@ -1,6 +1,6 @@
 #include "TPanel.h"
 
-#include "windows/ControlWidget.h"
+#include "ControlWidget.h"
 
 TPanel::TPanel(TComponent* owner)
     : TWinControl(

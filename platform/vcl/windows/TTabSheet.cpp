@@ -1,9 +1,9 @@
 #include "TTabSheet.h"
 
+#include "CommonControls.h"
+#include "ControlWidget.h"
 #include "TPageControl.h"
-#include "windows/CommonControls.h"
-#include "windows/ControlWidget.h"
-#include "windows/WideText.h"
+#include "WideText.h"
 
 TTabSheet::TTabSheet(TComponent* owner)
     : TWinControl(

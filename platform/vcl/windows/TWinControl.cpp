@@ -1,6 +1,6 @@
 #include "TWinControl.h"
 
-#include "windows/ControlWidget.h"
+#include "ControlWidget.h"
 
 // A container's window: the windows inside it, its client area and its resizes.
 

@@ -10,8 +10,8 @@
 
 // The operating system's side of the text-file load and save. The save's sequence and the
 // temporary files' naming are shared; each platform gives the system calls (System
-// below). Only this folder's sources use it; the system's own code sees TStringList,
-// FileExists and DirectoryExists.
+// below). Only this library's sources use it (store/ is a private include folder of vcl);
+// the system's own code sees TStringList, FileExists and DirectoryExists.
 namespace FileAccess {
 
 // A file's bytes in a buffer of capacity bytes, followed by padding zero bytes.
