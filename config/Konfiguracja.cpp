@@ -17,10 +17,6 @@ struct TNaglowek {
   std::int64_t Nastepny;
 };
 
-std::string Cytat(const std::string& tekst) {
-  return "„" + tekst + "”";
-}
-
 std::string Wiersz(std::int64_t pozycja) {
   return IntToStr(pozycja + 1);
 }
@@ -30,7 +26,7 @@ std::string Wiersz(std::int64_t pozycja) {
 // no walk can stand still or step back. The name is read only for a message: the walks
 // read every set's header, and most never need it.
 TNaglowek CzytajNaglowek(const TStringList& linie, int pozycja) {
-  const auto nazwa = [&linie, pozycja] { return Cytat(linie.Strings(pozycja)); };
+  const auto nazwa = [&linie, pozycja] { return Quoted(linie.Strings(pozycja)); };
   if (pozycja < 0 || pozycja >= linie.Count()) {
     RaiseIndexError("listy", pozycja);
   }
@@ -44,11 +40,11 @@ TNaglowek CzytajNaglowek(const TStringList& linie, int pozycja) {
     liczba = StrToInt(tekst);
   } catch (const EConvertError&) {
     throw EConvertError("Liczba okien zestawu " + nazwa() + " w wierszu " + Wiersz(pozycja + 1) +
-                        ", " + Cytat(tekst) + ", nie jest liczbą całkowitą.");
+                        ", " + Quoted(tekst) + ", nie jest liczbą całkowitą.");
   }
   if (liczba < 0) {
     throw ERangeError("Liczba okien zestawu " + nazwa() + " w wierszu " + Wiersz(pozycja + 1) +
-                      ", " + Cytat(tekst) + ", jest ujemna.");
+                      ", " + Quoted(tekst) + ", jest ujemna.");
   }
   return {liczba, pozycja + 2 + std::int64_t{liczba} * 5};
 }
@@ -58,7 +54,7 @@ TNaglowek CzytajNaglowek(const TStringList& linie, int pozycja) {
 void SprawdzCalosc(const TStringList& linie, int pozycja, const TNaglowek& naglowek) {
   if (naglowek.Nastepny > linie.Count()) {
     throw EStringListError(
-        "Zestaw " + Cytat(linie.Strings(pozycja)) + " z wiersza " + Wiersz(pozycja) +
+        "Zestaw " + Quoted(linie.Strings(pozycja)) + " z wiersza " + Wiersz(pozycja) +
         " urywa się: jego okienka (" + IntToStr(naglowek.Liczba) + ") zajmują wiersze do " +
         IntToStr(naglowek.Nastepny) + ", a plik ma ich " + IntToStr(linie.Count()) + ".");
   }
@@ -83,8 +79,8 @@ void PrzejdzCalosc(const TStringList& linie, const NaZestaw& naZestaw) {
 void SprawdzWartosc(const std::string& wartosc) {
   constexpr std::size_t kNajdluzszyCytat = 200;
   if (wartosc.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
-    throw EFCreateError("Tekst „" + ShortText(wartosc, kNajdluzszyCytat) +
-                        "” zawiera znak końca wiersza lub znak NUL, więc nie może być zapisany.");
+    throw EFCreateError("Tekst " + Quoted(ShortText(wartosc, kNajdluzszyCytat)) +
+                        " zawiera znak końca wiersza lub znak NUL, więc nie może być zapisany.");
   }
 }
 
