@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "BusProtocol.h"
+#include "BusValues.h"
 
 namespace {
 
@@ -74,36 +75,6 @@ bool IsBoundsProperty(const QString& property) {
 // The DevTools name of a frame property's bound.
 QString BoundOf(const QString& property) {
   return property.toLower();
-}
-
-// An integer of any of the bus's integer types, as long as it fits 32 bits.
-std::optional<qlonglong> IntegerOf(const QVariant& value) {
-  switch (value.metaType().id()) {
-    case QMetaType::UChar:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-      return value.toLongLong();
-    case QMetaType::ULongLong:
-      if (value.toULongLong() <= static_cast<qulonglong>(std::numeric_limits<qlonglong>::max())) {
-        return value.toLongLong();
-      }
-      return std::nullopt;
-    default:
-      return std::nullopt;
-  }
-}
-
-std::optional<bool> BooleanOf(const QVariant& value) {
-  if (value.metaType().id() == QMetaType::Bool) {
-    return value.toBool();
-  }
-  if (const auto number = IntegerOf(value)) {
-    return *number != 0;
-  }
-  return std::nullopt;
 }
 
 // A text from Chromium, on one line and cut to a length a message box can show after

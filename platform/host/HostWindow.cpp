@@ -12,6 +12,7 @@
 
 #include "BrowserHost.h"
 #include "BusProtocol.h"
+#include "BusValues.h"
 #include "PropertyValues.h"
 
 namespace {

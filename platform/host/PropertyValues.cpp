@@ -1,36 +1,6 @@
 #include "PropertyValues.h"
 
 #include <QStringList>
-#include <limits>
-
-std::optional<qlonglong> IntegerOf(const QVariant& value) {
-  switch (value.metaType().id()) {
-    case QMetaType::UChar:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-      return value.toLongLong();
-    case QMetaType::ULongLong:
-      if (value.toULongLong() <= static_cast<qulonglong>(std::numeric_limits<qlonglong>::max())) {
-        return value.toLongLong();
-      }
-      return std::nullopt;
-    default:
-      return std::nullopt;
-  }
-}
-
-std::optional<bool> BooleanOf(const QVariant& value) {
-  if (value.metaType().id() == QMetaType::Bool) {
-    return value.toBool();
-  }
-  if (const auto number = IntegerOf(value)) {
-    return *number != 0;
-  }
-  return std::nullopt;
-}
 
 std::optional<bool> BarShown(const QString& property) {
   if (property == QLatin1String("AddressBar") || property == QLatin1String("ToolBar")) {

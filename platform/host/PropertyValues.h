@@ -4,14 +4,8 @@
 #include <QVariant>
 #include <optional>
 
-// How the values of a browser window's properties travel on the bus, shared by every
-// window the host puts there.
-
-// An integer of any of the bus's integer types, as long as it fits 64 signed bits.
-std::optional<qlonglong> IntegerOf(const QVariant& value);
-
-// A boolean, or an integer taken as one (non-zero is true).
-std::optional<bool> BooleanOf(const QVariant& value);
+// How the values of a browser window's properties read in the browsers the host serves,
+// shared by every window the host puts there; what the bus carries is BusValues.h's.
 
 // The bars Internet Explorer has, as the browser shows them: an address bar and a tool
 // bar, no status bar and no menu bar. Neither Firefox nor Chromium lets an extension
