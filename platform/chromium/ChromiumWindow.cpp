@@ -12,26 +12,20 @@
 #include <memory>
 #include <optional>
 
+#include "BrowserWindowValues.h"
 #include "BusProtocol.h"
 #include "BusValues.h"
 
 namespace {
 
-const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
-const QString kIntrospectableInterface = QStringLiteral("org.freedesktop.DBus.Introspectable");
-
-const QString kUnknownMethod = QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod");
-const QString kUnknownInterface = QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface");
-const QString kUnknownProperty = QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty");
-const QString kReadOnly = QStringLiteral("org.freedesktop.DBus.Error.PropertyReadOnly");
-const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
-// Chromium cannot do what was asked, in any window.
-const QString kNotSupported = QLatin1String(kBrowserErrorNotSupported);
 // Chromium refused a DevTools command, or went away before answering it.
 const QString kChromiumFailed = QStringLiteral("pl.kafran.InternetExplorer.Error.Chromium");
 // The window has closed while the call waited, or Chromium no longer knows it.
 const QString kGone = QStringLiteral("pl.kafran.InternetExplorer.Error.Gone");
 const QString kGoneText = QStringLiteral("okna już nie ma");
+
+// Chromium's own texts come after a sentence of the bridge's, so they are kept shorter.
+constexpr qsizetype kLongestChromiumText = 100;
 
 // Kafran shows the text after its own sentence, so it is short and Polish.
 const QString kNoBarSwitches =
@@ -41,51 +35,9 @@ const QString kNoBarSwitches =
 // answers late, and is then taken as not in front.
 constexpr int kVisibilityWaitMilliseconds = 500;
 
-// What Chromium shows of the bars Internet Explorer has: an address bar and a tool bar
-// (the two are one in Chromium), no status bar (only a passing bubble) and no menu bar.
-struct Bar {
-  const char* property;
-  bool shown;
-};
-constexpr Bar kBars[] = {
-    {"AddressBar", true}, {"ToolBar", true}, {"StatusBar", false}, {"MenuBar", false}};
-
-const Bar* FindBar(const QString& property) {
-  for (const Bar& bar : kBars) {
-    if (property == QLatin1String(bar.property)) {
-      return &bar;
-    }
-  }
-  return nullptr;
-}
-
-// The value a bar property has on the bus: ToolBar is a number, the others booleans.
-QVariant BarValue(const Bar& bar) {
-  if (QLatin1String(bar.property) == QLatin1String("ToolBar")) {
-    return bar.shown ? 1 : 0;
-  }
-  return bar.shown;
-}
-
-bool IsBoundsProperty(const QString& property) {
-  return property == QLatin1String("Left") || property == QLatin1String("Top") ||
-         property == QLatin1String("Width") || property == QLatin1String("Height");
-}
-
 // The DevTools name of a frame property's bound.
 QString BoundOf(const QString& property) {
   return property.toLower();
-}
-
-// A text from Chromium, on one line and cut to a length a message box can show after
-// the failure's own sentence.
-QString Short(const QString& text) {
-  constexpr int kLongest = 100;
-  QString kept = text.left(kLongest).simplified();
-  if (!kept.isEmpty() && kept.back().isHighSurrogate()) {
-    kept.chop(1);
-  }
-  return text.size() <= kLongest ? kept : kept + QStringLiteral("…");
 }
 
 QVariant Wrapped(const QVariant& value) {
@@ -287,8 +239,8 @@ void ChromiumWindow::Get(const Call& call) {
     });
   } else if (property == QLatin1String("HWND")) {
     Reply(call, Wrapped(Handle()));
-  } else if (const Bar* bar = FindBar(property)) {
-    Reply(call, Wrapped(BarValue(*bar)));
+  } else if (const std::optional<bool> shown = BarShown(property)) {
+    Reply(call, Wrapped(BarValue(property, *shown)));
   } else if (IsBoundsProperty(property)) {
     WithBounds([self, call, property](const QJsonObject& bounds, const QString& error) {
       if (self == nullptr) {
@@ -330,8 +282,8 @@ void ChromiumWindow::GetAll(const Call& call) {
       all.insert(QLatin1String(property),
                  parts->bounds->value(BoundOf(QLatin1String(property))).toInt());
     }
-    for (const Bar& bar : kBars) {
-      all.insert(QLatin1String(bar.property), BarValue(bar));
+    for (const QString& bar : BarProperties()) {
+      all.insert(bar, BarValue(bar, *BarShown(bar)));
     }
     self->Reply(call, all);
   };
@@ -361,11 +313,11 @@ void ChromiumWindow::Set(const Call& call) {
     Fail(call, kUnknownInterface, QStringLiteral("No such interface: %1").arg(interface));
   } else if (property == QLatin1String("LocationURL") || property == QLatin1String("HWND")) {
     Fail(call, kReadOnly, QStringLiteral("%1 is read-only").arg(property));
-  } else if (const Bar* bar = FindBar(property)) {
-    const std::optional<bool> shown = BooleanOf(value);
-    if (!shown) {
+  } else if (const std::optional<bool> shown = BarShown(property)) {
+    const std::optional<bool> wanted = BooleanOf(value);
+    if (!wanted) {
       Fail(call, kInvalidArgs, QStringLiteral("%1 takes a boolean or an integer").arg(property));
-    } else if (*shown == bar->shown) {
+    } else if (*wanted == *shown) {
       // Asking for what Chromium shows anyway is no change, so nothing is pretended.
       Reply(call);
     } else {
@@ -727,7 +679,8 @@ void ChromiumWindow::FailChromium(const Call& call, const QString& failure, cons
       [self, call, failure, error] {
         // A window that went in the meantime has answered the call on its way out.
         if (self != nullptr) {
-          self->Fail(call, kChromiumFailed, QStringLiteral("%1: %2").arg(failure, Short(error)));
+          self->Fail(call, kChromiumFailed,
+                     QStringLiteral("%1: %2").arg(failure, Shortened(error, kLongestChromiumText)));
         }
       },
       true);

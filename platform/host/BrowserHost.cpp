@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "BrowserWindowValues.h"
 #include "BusProtocol.h"
 #include "HostWindow.h"
-#include "PropertyValues.h"
 
 namespace {
 

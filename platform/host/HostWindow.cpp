@@ -11,35 +11,20 @@
 #include <utility>
 
 #include "BrowserHost.h"
+#include "BrowserWindowValues.h"
 #include "BusProtocol.h"
 #include "BusValues.h"
-#include "PropertyValues.h"
 
 namespace {
 
-const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
-const QString kIntrospectableInterface = QStringLiteral("org.freedesktop.DBus.Introspectable");
-
-const QString kUnknownMethod = QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod");
-const QString kUnknownInterface = QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface");
-const QString kUnknownProperty = QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty");
-const QString kReadOnly = QStringLiteral("org.freedesktop.DBus.Error.PropertyReadOnly");
-const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
 // The caller reads these two as "the window is gone" and "the window does not answer".
 const QString kGone = QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown");
 const QString kNoAnswer = QStringLiteral("org.freedesktop.DBus.Error.NoReply");
-// The browser cannot do what was asked, in any window.
-const QString kNotSupported = QLatin1String(kBrowserErrorNotSupported);
 // The browser refused what was asked.
 const QString kRefused = QStringLiteral("pl.kafran.InternetExplorer.Error.Browser");
 
 // An address in an error leaves room for the browser's reason.
 constexpr int kLongestAddressShown = 80;
-
-bool IsBoundsProperty(const QString& property) {
-  return property == QLatin1String("Left") || property == QLatin1String("Top") ||
-         property == QLatin1String("Width") || property == QLatin1String("Height");
-}
 
 QJsonObject BoundsObject(int left, int top, int width, int height) {
   return {{QStringLiteral("left"), left},

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QLatin1String>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+#include "BusProtocol.h"
+
+// What the processes that serve a browser window's object without QtDBus's adaptors (the
+// Chromium bridge, the host) answer alike: the bus's own interfaces and errors, the bars
+// of a browser that cannot switch one window's bars, and the browser's own texts cut to
+// what a message box shows.
+
+inline const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+inline const QString kIntrospectableInterface =
+    QStringLiteral("org.freedesktop.DBus.Introspectable");
+
+inline const QString kUnknownMethod = QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod");
+inline const QString kUnknownInterface =
+    QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface");
+inline const QString kUnknownProperty =
+    QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty");
+inline const QString kReadOnly = QStringLiteral("org.freedesktop.DBus.Error.PropertyReadOnly");
+inline const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+// The browser cannot do what was asked, in any window.
+inline const QString kNotSupported = QLatin1String(kBrowserErrorNotSupported);
+
+// Whether the property is one of the frame's four sides, which the browser is asked for.
+inline bool IsBoundsProperty(const QString& property) {
+  return property == QLatin1String("Left") || property == QLatin1String("Top") ||
+         property == QLatin1String("Width") || property == QLatin1String("Height");
+}
+
+// The bars Internet Explorer has, as Firefox and Chromium show them: an address bar and a
+// tool bar (one in both), no status bar (only a passing bubble) and no menu bar. Nothing
+// for a name that is not a bar.
+inline std::optional<bool> BarShown(const QString& property) {
+  if (property == QLatin1String("AddressBar") || property == QLatin1String("ToolBar")) {
+    return true;
+  }
+  if (property == QLatin1String("StatusBar") || property == QLatin1String("MenuBar")) {
+    return false;
+  }
+  return std::nullopt;
+}
+
+// A bar's value as the bus carries it: ToolBar is a number, the others booleans.
+inline QVariant BarValue(const QString& property, bool shown) {
+  if (property == QLatin1String("ToolBar")) {
+    return shown ? 1 : 0;
+  }
+  return shown;
+}
+
+// The names of the bar properties, in the order a listing gives them.
+inline const QStringList& BarProperties() {
+  static const QStringList bars = {QStringLiteral("AddressBar"), QStringLiteral("ToolBar"),
+                                   QStringLiteral("StatusBar"), QStringLiteral("MenuBar")};
+  return bars;
+}
+
+// A text from the browser on one line, cut to at most the given length with "…" (never
+// inside a character), so that it fits a message box after Kafran's own sentence.
+inline QString Shortened(const QString& text, qsizetype longest = 200) {
+  if (text.size() <= longest) {
+    return text.simplified();
+  }
+  QString kept = text.left(longest);
+  if (kept.back().isHighSurrogate()) {
+    kept.chop(1);
+  }
+  return kept.simplified() + QStringLiteral("…");
+}
