@@ -8,13 +8,12 @@
 #include <QTimer>
 #include <QVariantMap>
 #include <cstdio>
-#include <limits>
 #include <memory>
 #include <optional>
 
+#include "BrowserWindowCalls.h"
 #include "BrowserWindowValues.h"
 #include "BusProtocol.h"
-#include "BusValues.h"
 
 namespace {
 
@@ -74,32 +73,17 @@ ChromiumWindow::~ChromiumWindow() {
 }
 
 qlonglong ChromiumWindow::Handle() const {
-  const auto pid = static_cast<qulonglong>(QCoreApplication::applicationPid());
-  return static_cast<qlonglong>((pid << 32) | serial_);
+  return BrowserWindowHandle(serial_);
 }
 
 bool ChromiumWindow::JoinBus(QString* error) {
   connection_ = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_);
-  if (!connection_.isConnected()) {
-    *error = connection_.lastError().message();
-    return false;
-  }
-  if (!connection_.registerVirtualObject(QLatin1String(kBrowserObjectPath), this)) {
-    *error = QStringLiteral("cannot export the window");
-    return false;
-  }
-  const QString names[] = {QLatin1String(kWindowNamePrefix) + QString::number(Handle()),
-                           QStringLiteral("%1chromium%2window%3")
-                               .arg(QLatin1String(kBrowserNamePrefix))
-                               .arg(QCoreApplication::applicationPid())
-                               .arg(serial_)};
-  for (const QString& name : names) {
-    if (!connection_.registerService(name)) {
-      *error = QStringLiteral("cannot own %1: %2").arg(name, connection_.lastError().message());
-      return false;
-    }
-  }
-  return true;
+  return JoinBrowserBus(connection_, this, Handle(),
+                        QStringLiteral("%1chromium%2window%3")
+                            .arg(QLatin1String(kBrowserNamePrefix))
+                            .arg(QCoreApplication::applicationPid())
+                            .arg(serial_),
+                        error);
 }
 
 void ChromiumWindow::PutTab(Tab tab) {
@@ -158,15 +142,12 @@ QString ChromiumWindow::AddressOf(const QString& targetId) const {
 }
 
 QString ChromiumWindow::introspect(const QString& /*path*/) const {
-  return QLatin1String(kBrowserInterfaceXml) + QLatin1String(kWindowInterfaceXml);
+  return BrowserWindowIntrospection();
 }
 
 bool ChromiumWindow::handleMessage(const QDBusMessage& message,
                                    const QDBusConnection& /*connection*/) {
-  const QString interface = message.interface();
-  const QString member = message.member();
-  const QString signature = message.signature();
-  if (interface == kIntrospectableInterface) {
+  if (message.interface() == kIntrospectableInterface) {
     // QtDBus builds the document from introspect().
     return false;
   }
@@ -175,63 +156,41 @@ bool ChromiumWindow::handleMessage(const QDBusMessage& message,
     waiting_.insert(call.id, call);
   }
   QPointer<ChromiumWindow> self(this);
-  if (interface == kPropertiesInterface) {
-    if (member == QLatin1String("Get") && signature == QLatin1String("ss")) {
-      // A read of what is on screen first lets the session catch up with tabs that moved
-      // to or from this window; the handle and the bars need no Chromium.
-      const QString property = message.arguments().at(1).toString();
-      if (property == QLatin1String("LocationURL") || IsBoundsProperty(property)) {
-        sync_(
-            [self, call] {
-              if (self != nullptr) {
-                self->Get(call);
-              }
-            },
-            false);
-      } else {
-        Get(call);
-      }
-    } else if (member == QLatin1String("GetAll") && signature == QLatin1String("s")) {
-      sync_(
-          [self, call] {
-            if (self != nullptr) {
-              self->GetAll(call);
-            }
-          },
-          false);
-    } else if (member == QLatin1String("Set") && signature == QLatin1String("ssv")) {
-      Set(call);
-    } else {
-      Fail(call, kUnknownMethod, QStringLiteral("No such method: %1").arg(member));
-    }
-    return true;
-  }
-  const bool browser = interface.isEmpty() || interface == QLatin1String(kBrowserInterface);
-  const bool window = interface.isEmpty() || interface == QLatin1String(kWindowInterface);
-  if (browser && member == QLatin1String("Navigate2") && signature == QLatin1String("s")) {
-    Navigate(call);
-  } else if (window && member == QLatin1String(kWindowPostMessageMethod) &&
-             signature == QLatin1String("utx")) {
-    const QList<QVariant> arguments = message.arguments();
-    if (IsCloseMessage(arguments.at(0).toUInt(), arguments.at(1).toULongLong())) {
-      Close();
-    }
-    Reply(call);
-  } else {
-    Fail(call, kUnknownMethod,
-         QStringLiteral("No method %1 with signature %2").arg(member, signature));
-  }
+  // A read of what is on screen first lets the session catch up with tabs that moved to
+  // or from this window; the handle and the bars need no Chromium.
+  const auto afterCatchingUp = [this, self](std::function<void()> read) {
+    sync_(
+        [self, read = std::move(read)] {
+          if (self != nullptr) {
+            read();
+          }
+        },
+        false);
+  };
+  RouteBrowserWindowCall(
+      message,
+      {.get =
+           [this, call, afterCatchingUp](const QString& property) {
+             if (property == QLatin1String("LocationURL") || IsBoundsProperty(property)) {
+               afterCatchingUp([this, call, property] { Get(call, property); });
+             } else {
+               Get(call, property);
+             }
+           },
+       .getAll = [this, call, afterCatchingUp] { afterCatchingUp([this, call] { GetAll(call); }); },
+       .setBound = [this, call](const QString& property,
+                                int value) { SetBound(call, BoundOf(property), value); },
+       .navigate = [this, call](const QString&) { Navigate(call); },
+       .close = [this] { Close(); },
+       .reply = [this, call] { Reply(call); },
+       .fail = [this, call](const QString& name, const QString& text) { Fail(call, name, text); },
+       .noBarSwitches = kNoBarSwitches});
   return true;
 }
 
-void ChromiumWindow::Get(const Call& call) {
-  const QList<QVariant> arguments = call.message.arguments();
-  const QString interface = arguments.at(0).toString();
-  const QString property = arguments.at(1).toString();
+void ChromiumWindow::Get(const Call& call, const QString& property) {
   QPointer<ChromiumWindow> self(this);
-  if (!interface.isEmpty() && interface != QLatin1String(kBrowserInterface)) {
-    Fail(call, kUnknownInterface, QStringLiteral("No such interface: %1").arg(interface));
-  } else if (property == QLatin1String("LocationURL")) {
+  if (property == QLatin1String("LocationURL")) {
     WithFrontTab([self, call](const QString& front) {
       if (self != nullptr) {
         self->Reply(call, Wrapped(self->AddressOf(front)));
@@ -258,11 +217,6 @@ void ChromiumWindow::Get(const Call& call) {
 }
 
 void ChromiumWindow::GetAll(const Call& call) {
-  const QString interface = call.message.arguments().at(0).toString();
-  if (!interface.isEmpty() && interface != QLatin1String(kBrowserInterface)) {
-    Fail(call, kUnknownInterface, QStringLiteral("No such interface: %1").arg(interface));
-    return;
-  }
   // The front tab and the bounds are asked for together, and the answer goes once both
   // have come.
   struct Parts {
@@ -302,38 +256,6 @@ void ChromiumWindow::GetAll(const Call& call) {
     parts->front = front;
     answer();
   });
-}
-
-void ChromiumWindow::Set(const Call& call) {
-  const QList<QVariant> arguments = call.message.arguments();
-  const QString interface = arguments.at(0).toString();
-  const QString property = arguments.at(1).toString();
-  const QVariant value = arguments.at(2).value<QDBusVariant>().variant();
-  if (!interface.isEmpty() && interface != QLatin1String(kBrowserInterface)) {
-    Fail(call, kUnknownInterface, QStringLiteral("No such interface: %1").arg(interface));
-  } else if (property == QLatin1String("LocationURL") || property == QLatin1String("HWND")) {
-    Fail(call, kReadOnly, QStringLiteral("%1 is read-only").arg(property));
-  } else if (const std::optional<bool> shown = BarShown(property)) {
-    const std::optional<bool> wanted = BooleanOf(value);
-    if (!wanted) {
-      Fail(call, kInvalidArgs, QStringLiteral("%1 takes a boolean or an integer").arg(property));
-    } else if (*wanted == *shown) {
-      // Asking for what Chromium shows anyway is no change, so nothing is pretended.
-      Reply(call);
-    } else {
-      Fail(call, kNotSupported, kNoBarSwitches);
-    }
-  } else if (IsBoundsProperty(property)) {
-    const std::optional<qlonglong> number = IntegerOf(value);
-    if (!number || *number < std::numeric_limits<int>::min() ||
-        *number > std::numeric_limits<int>::max()) {
-      Fail(call, kInvalidArgs, QStringLiteral("%1 takes a 32-bit integer").arg(property));
-    } else {
-      SetBound(call, BoundOf(property), static_cast<int>(*number));
-    }
-  } else {
-    Fail(call, kUnknownProperty, QStringLiteral("No such property: %1").arg(property));
-  }
 }
 
 // Each write sends the whole rectangle last asked for with one edge changed, as the

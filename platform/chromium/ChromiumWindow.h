@@ -97,9 +97,8 @@ class ChromiumWindow : public QDBusVirtualObject {
   using FrontReady = std::function<void(const QString& targetId)>;
   using SessionReady = std::function<void(const QString& sessionId, const QString& error)>;
 
-  void Get(const Call& call);
+  void Get(const Call& call, const QString& property);
   void GetAll(const Call& call);
-  void Set(const Call& call);
   void Navigate(const Call& call);
   void Close();
 

@@ -7,13 +7,12 @@
 #include <QVariantMap>
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <utility>
 
 #include "BrowserHost.h"
+#include "BrowserWindowCalls.h"
 #include "BrowserWindowValues.h"
 #include "BusProtocol.h"
-#include "BusValues.h"
 
 namespace {
 
@@ -48,33 +47,18 @@ HostWindow::~HostWindow() {
 }
 
 qlonglong HostWindow::Handle() const {
-  const auto pid = static_cast<qulonglong>(QCoreApplication::applicationPid());
-  return static_cast<qlonglong>((pid << 32) | serial_);
+  return BrowserWindowHandle(serial_);
 }
 
 bool HostWindow::JoinBus(QString* error) {
   connection_ = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_);
   onBus_ = true;
-  if (!connection_.isConnected()) {
-    *error = connection_.lastError().message();
-    return false;
-  }
-  if (!connection_.registerVirtualObject(QLatin1String(kBrowserObjectPath), this)) {
-    *error = QStringLiteral("cannot export the window");
-    return false;
-  }
-  const QString names[] = {QLatin1String(kWindowNamePrefix) + QString::number(Handle()),
-                           QStringLiteral("%1%2.host%3window%4")
-                               .arg(QLatin1String(kBrowserNamePrefix), host_->Kind())
-                               .arg(QCoreApplication::applicationPid())
-                               .arg(serial_)};
-  for (const QString& name : names) {
-    if (!connection_.registerService(name)) {
-      *error = QStringLiteral("cannot own %1: %2").arg(name, connection_.lastError().message());
-      return false;
-    }
-  }
-  return true;
+  return JoinBrowserBus(connection_, this, Handle(),
+                        QStringLiteral("%1%2.host%3window%4")
+                            .arg(QLatin1String(kBrowserNamePrefix), host_->Kind())
+                            .arg(QCoreApplication::applicationPid())
+                            .arg(serial_),
+                        error);
 }
 
 void HostWindow::LeaveBus() {
@@ -92,48 +76,27 @@ void HostWindow::LeaveBus() {
 }
 
 QString HostWindow::introspect(const QString& /*path*/) const {
-  return QLatin1String(kBrowserInterfaceXml) + QLatin1String(kWindowInterfaceXml);
+  return BrowserWindowIntrospection();
 }
 
 bool HostWindow::handleMessage(const QDBusMessage& message, const QDBusConnection& /*connection*/) {
-  const QString interface = message.interface();
-  const QString member = message.member();
-  const QString signature = message.signature();
-  if (interface == kIntrospectableInterface) {
+  if (message.interface() == kIntrospectableInterface) {
     // QtDBus builds the document from introspect().
     return false;
   }
   const int call = Open(message);
-  const QList<QVariant> arguments = message.arguments();
-  if (interface == kPropertiesInterface) {
-    const QString target = arguments.value(0).toString();
-    if (!target.isEmpty() && target != QLatin1String(kBrowserInterface)) {
-      Fail(call, kUnknownInterface, QStringLiteral("No such interface: %1").arg(target));
-    } else if (member == QLatin1String("Get") && signature == QLatin1String("ss")) {
-      Get(call, arguments.at(1).toString());
-    } else if (member == QLatin1String("GetAll") && signature == QLatin1String("s")) {
-      GetAll(call);
-    } else if (member == QLatin1String("Set") && signature == QLatin1String("ssv")) {
-      Set(call, arguments.at(1).toString(), arguments.at(2).value<QDBusVariant>().variant());
-    } else {
-      Fail(call, kUnknownMethod, QStringLiteral("No such method: %1").arg(member));
-    }
-    return true;
-  }
-  const bool browser = interface.isEmpty() || interface == QLatin1String(kBrowserInterface);
-  const bool window = interface.isEmpty() || interface == QLatin1String(kWindowInterface);
-  if (browser && member == QLatin1String("Navigate2") && signature == QLatin1String("s")) {
-    Navigate(call, arguments.at(0).toString());
-  } else if (window && member == QLatin1String(kWindowPostMessageMethod) &&
-             signature == QLatin1String("utx")) {
-    if (IsCloseMessage(arguments.at(0).toUInt(), arguments.at(1).toULongLong())) {
-      Close();
-    }
-    Reply(call);
-  } else {
-    Fail(call, kUnknownMethod,
-         QStringLiteral("No method %1 with signature %2").arg(member, signature));
-  }
+  RouteBrowserWindowCall(
+      message,
+      {.get = [this, call](const QString& property) { Get(call, property); },
+       .getAll = [this, call] { GetAll(call); },
+       .setBound = [this, call](const QString& property,
+                                int value) { SetBound(call, property, value); },
+       .navigate = [this, call](const QString& address) { Navigate(call, address); },
+       .close = [this] { Close(); },
+       .reply = [this, call] { Reply(call); },
+       .fail = [this, call](const QString& name, const QString& text) { Fail(call, name, text); },
+       .noBarSwitches = QStringLiteral("%1 nie pozwala ukryć ani pokazać pasków jednego okna.")
+                            .arg(host_->BrowserTitle())});
   return true;
 }
 
@@ -218,34 +181,6 @@ void HostWindow::WithBounds(BoundsReady ready) {
                   each(answer, bounds);
                 }
               });
-}
-
-void HostWindow::Set(int call, const QString& property, const QVariant& value) {
-  if (property == QLatin1String("LocationURL") || property == QLatin1String("HWND")) {
-    Fail(call, kReadOnly, QStringLiteral("%1 is read-only").arg(property));
-  } else if (const std::optional<bool> shown = BarShown(property)) {
-    const std::optional<bool> wanted = BooleanOf(value);
-    if (!wanted) {
-      Fail(call, kInvalidArgs, QStringLiteral("%1 takes a boolean or an integer").arg(property));
-    } else if (*wanted == *shown) {
-      // Asking for what the browser shows anyway is no change, so nothing is pretended.
-      Reply(call);
-    } else {
-      Fail(call, kNotSupported,
-           QStringLiteral("%1 nie pozwala ukryć ani pokazać pasków jednego okna.")
-               .arg(host_->BrowserTitle()));
-    }
-  } else if (IsBoundsProperty(property)) {
-    const std::optional<qlonglong> number = IntegerOf(value);
-    if (!number || *number < std::numeric_limits<int>::min() ||
-        *number > std::numeric_limits<int>::max()) {
-      Fail(call, kInvalidArgs, QStringLiteral("%1 takes a 32-bit integer").arg(property));
-    } else {
-      SetBound(call, property, static_cast<int>(*number));
-    }
-  } else {
-    Fail(call, kUnknownProperty, QStringLiteral("No such property: %1").arg(property));
-  }
 }
 
 void HostWindow::SetBound(int call, const QString& property, int value) {

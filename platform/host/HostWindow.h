@@ -68,7 +68,6 @@ class HostWindow : public QDBusVirtualObject {
 
   void Get(int call, const QString& property);
   void GetAll(int call);
-  void Set(int call, const QString& property, const QVariant& value);
   void SetBound(int call, const QString& property, int value);
   void Navigate(int call, const QString& address);
   void Close();
