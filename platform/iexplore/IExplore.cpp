@@ -8,10 +8,9 @@
 #include <QStringList>
 #include <optional>
 
+#include "BrowserHandOff.h"
 #include "BrowserWindow.h"
 #include "BusRegistration.h"
-#include "ChromiumHandOff.h"
-#include "HostHandOff.h"
 #include "Processes.h"
 
 namespace {
@@ -31,10 +30,7 @@ QString AddressToOpen() {
 // would need one.
 std::optional<int> HandOff(int argc, char* argv[]) {
   const QCoreApplication application(argc, argv);
-  if (const std::optional<int> status = HandToBrowserHost(AddressToOpen())) {
-    return status;
-  }
-  return HandToChromiumBridge(AddressToOpen());
+  return HandToRunningBrowser(AddressToOpen());
 }
 
 }  // namespace

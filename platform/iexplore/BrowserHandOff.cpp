@@ -1,4 +1,4 @@
-#include "HostHandOff.h"
+#include "BrowserHandOff.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -7,7 +7,6 @@
 #include <QDBusPendingReply>
 #include <QList>
 #include <QStringList>
-#include <algorithm>
 #include <cstdio>
 
 #include "BusProtocol.h"
@@ -47,26 +46,40 @@ QString ChooseHost(const QDBusConnection& bus) {
   return chosen;
 }
 
+// Asks the peer's OpenWindow for the address and waits for its answer; the exit status.
+int OpenWindowThrough(const QDBusConnection& bus, const QString& peer, const char* path,
+                      const char* interface, const char* method, int timeoutMilliseconds,
+                      const QString& address) {
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      peer, QLatin1String(path), QLatin1String(interface), QLatin1String(method));
+  call << address;
+  const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMilliseconds);
+  if (reply.type() == QDBusMessage::ReplyMessage) {
+    return 0;
+  }
+  std::fprintf(stderr, "iexplore: %s did not open %s: %s: %s\n", qPrintable(peer),
+               qPrintable(address), qPrintable(reply.errorName()),
+               qPrintable(reply.errorMessage()));
+  return 1;
+}
+
 }  // namespace
 
-std::optional<int> HandToBrowserHost(const QString& address) {
+std::optional<int> HandToRunningBrowser(const QString& address) {
   // A connection of its own, gone before the stand-in's application uses the bus.
-  const QString name = QStringLiteral("iexplore-host-hand-off");
+  const QString name = QStringLiteral("iexplore-hand-off");
   std::optional<int> status;
   {
     const QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
-    const QString host = bus.isConnected() ? ChooseHost(bus) : QString();
-    if (!host.isEmpty()) {
-      QDBusMessage call = QDBusMessage::createMethodCall(host, QLatin1String(kHostObjectPath),
-                                                         QLatin1String(kHostInterface),
-                                                         QLatin1String(kHostOpenWindowMethod));
-      call << address;
-      const QDBusMessage reply = bus.call(call, QDBus::Block, kHostOpenWindowTimeoutMilliseconds);
-      status = reply.type() == QDBusMessage::ReplyMessage ? 0 : 1;
-      if (*status != 0) {
-        std::fprintf(stderr, "iexplore: %s did not open %s: %s: %s\n", qPrintable(host),
-                     qPrintable(address), qPrintable(reply.errorName()),
-                     qPrintable(reply.errorMessage()));
+    if (bus.isConnected()) {
+      if (const QString host = ChooseHost(bus); !host.isEmpty()) {
+        status =
+            OpenWindowThrough(bus, host, kHostObjectPath, kHostInterface, kHostOpenWindowMethod,
+                              kHostOpenWindowTimeoutMilliseconds, address);
+      } else if (bus.interface()->isServiceRegistered(QLatin1String(kBridgeName))) {
+        status = OpenWindowThrough(bus, QLatin1String(kBridgeName), kBridgeObjectPath,
+                                   kBridgeInterface, kBridgeOpenWindowMethod,
+                                   kBridgeOpenWindowTimeoutMilliseconds, address);
       }
     }
   }
