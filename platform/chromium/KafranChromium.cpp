@@ -72,6 +72,20 @@ int HandToRunningBridge(const QDBusConnection& bus, QStringList addresses) {
   return status;
 }
 
+// The folder given, or kafran/<name> in the standard location, made if missing; its
+// absolute path, or empty after saying why it cannot be made.
+QString MadeFolder(QString given, QStandardPaths::StandardLocation location, const QString& name,
+                   const QString& what) {
+  if (given.isEmpty()) {
+    given = QStandardPaths::writableLocation(location) + QStringLiteral("/kafran/") + name;
+  }
+  if (!QDir().mkpath(given)) {
+    Complain(QStringLiteral("cannot create the %1 folder %2").arg(what, given));
+    return QString();
+  }
+  return QDir(given).absolutePath();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -123,26 +137,18 @@ int main(int argc, char* argv[]) {
     return 1;
   }
 
-  QString profile = parser.value(profileOption);
+  const QString profile =
+      MadeFolder(parser.value(profileOption), QStandardPaths::GenericDataLocation,
+                 QStringLiteral("chromium-profile"), QStringLiteral("profile"));
   if (profile.isEmpty()) {
-    profile = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-              QStringLiteral("/kafran/chromium-profile");
-  }
-  if (!QDir().mkpath(profile)) {
-    Complain(QStringLiteral("cannot create the profile folder ") + profile);
     return 1;
   }
-  QString cache = parser.value(cacheOption);
+  const QString cache = MadeFolder(parser.value(cacheOption), QStandardPaths::GenericCacheLocation,
+                                   QStringLiteral("chromium-cache"), QStringLiteral("cache"));
   if (cache.isEmpty()) {
-    cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-            QStringLiteral("/kafran/chromium-cache");
-  }
-  if (!QDir().mkpath(cache)) {
-    Complain(QStringLiteral("cannot create the cache folder ") + cache);
     return 1;
   }
-  ChromiumBridge bridge(parser.value(programOption), QDir(profile).absolutePath(),
-                        QDir(cache).absolutePath(), flags);
+  ChromiumBridge bridge(parser.value(programOption), profile, cache, flags);
   if (!bus.registerObject(QLatin1String(kBridgeObjectPath), &bridge,
                           QDBusConnection::ExportAllSlots)) {
     Complain(QStringLiteral("cannot export the bridge: ") + bus.lastError().message());
