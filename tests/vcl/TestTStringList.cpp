@@ -512,8 +512,10 @@ TEST_F(StringListFile, SaveKeepsTheOwnerWhereItMay) {
 }
 
 // A save killed at any moment leaves the old file or the new one, never anything else;
-// what it leaves beside them is removed by the next load. A temporary file left beside
-// them shows that the kill landed in the middle of a save, which some rounds must.
+// what it leaves beside them is removed by the next load. Each kill is aimed at a save
+// the test has seen begin (its temporary file is there), then lands a random moment later,
+// anywhere from its first bytes to the rename and after: a kill left to chance may find no
+// save running on a busy machine, where the child is still starting.
 TEST_F(StringListFile, SavesKilledAtAnyMomentLeaveTheOldOrTheNewFile) {
   const std::string path = folder_.PathOf("plik.txt");
   const auto content = [](char fill) {
@@ -523,6 +525,7 @@ TEST_F(StringListFile, SavesKilledAtAnyMomentLeaveTheOldOrTheNewFile) {
   const std::string oldBytes = WrittenForm(content('a'));
   const std::string newBytes = WrittenForm(content('b'));
   WriteBytes(path, oldBytes);
+  const auto saveRunning = [this] { return folder_.Entries().size() > 1; };
   std::mt19937 random(12345);
   int killedMidSave = 0;
   for (int round = 0; round < 40; ++round) {
@@ -535,16 +538,23 @@ TEST_F(StringListFile, SavesKilledAtAnyMomentLeaveTheOldOrTheNewFile) {
         list.SaveToFile(path);
       }
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+    bool childRuns = true;
+    while (childRuns && !saveRunning()) {
+      childRuns = waitpid(child, nullptr, WNOHANG) == 0;
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    ASSERT_TRUE(childRuns) << "the saving process ended before any save began";
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     const std::string bytes = ReadBytes(path);
     EXPECT_TRUE(bytes == oldBytes || bytes == newBytes) << bytes.size() << " bytes";
-    killedMidSave += folder_.Entries().size() > 1 ? 1 : 0;
+    killedMidSave += saveRunning() ? 1 : 0;
     TStringList list;
     list.LoadFromFile(path);
     EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"plik.txt"});
   }
+  // Most kills land in a save; one at least must, or the test showed nothing.
   EXPECT_GT(killedMidSave, 0);
 }
 
