@@ -15,6 +15,7 @@
 #include "Exceptions.h"
 #include "FileAccess.h"
 #include "SysUtils.h"
+#include "Windows1250.h"
 
 namespace {
 
@@ -34,6 +35,26 @@ constexpr std::size_t kMaximumLines = static_cast<std::size_t>(std::numeric_limi
 // whole buffer. Memory that is reserved but never touched costs no physical pages.
 std::size_t WithRoomToGrow(std::size_t size) {
   return size + size / 16 + 4096;
+}
+
+// The file's bytes with the lines that older programs wrote in code page 1250 read as
+// such, in UTF-8: the lines are kept as the program's code page has them, so the next
+// save writes one encoding throughout. Text after a NUL stays as it was, unread.
+FileAccess::FileBytes InUtf8(FileAccess::FileBytes file) {
+  const std::string_view bytes(file.data.get(), file.size);
+  const std::string_view text = bytes.substr(0, bytes.find('\0'));
+  if (IsUtf8(text)) {
+    return file;
+  }
+  const std::string recoded = LinesToUtf8(text);
+  const std::string_view rest = bytes.substr(text.size());
+  FileAccess::FileBytes converted;
+  converted.size = recoded.size() + rest.size();
+  converted.capacity = converted.size;
+  converted.data = std::make_unique<char[]>(converted.capacity + kScanPadding);
+  std::copy(recoded.begin(), recoded.end(), converted.data.get());
+  std::copy(rest.begin(), rest.end(), converted.data.get() + recoded.size());
+  return converted;
 }
 
 [[noreturn]] void RaiseTooManyLines(const std::string& fileName) {
@@ -330,7 +351,7 @@ void TStringList::MarkFrom(std::size_t line) {
 void TStringList::LoadFromFile(const std::string& fileName) {
   // First, so that a file that cannot be read, or is not there yet, does not keep them.
   FileAccess::RemoveStaleTemporaryFiles(fileName);
-  FileAccess::FileBytes file = FileAccess::ReadWholeFile(fileName, kScanPadding);
+  FileAccess::FileBytes file = InUtf8(FileAccess::ReadWholeFile(fileName, kScanPadding));
   std::size_t count = 0;
   std::vector<std::size_t> marks;
   std::optional<std::string> cutShort;
