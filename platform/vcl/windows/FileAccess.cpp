@@ -330,7 +330,13 @@ void RemoveIfUnheld(const std::string& folder, const std::string& name) {
 
 bool FileExists(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  }
+  // A path that cannot be looked into may well hold a file: it counts as one, so that
+  // nobody takes it for a missing file and writes over it.
+  const DWORD error = GetLastError();
+  return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }
 
 bool DirectoryExists(const std::string& path) {
