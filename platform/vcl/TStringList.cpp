@@ -191,21 +191,28 @@ void TStringList::MarkFrom(std::size_t line) {
 void TStringList::LoadFromFile(const std::string& fileName) {
   // First, so that a file that cannot be read, or is not there yet, does not keep them.
   FileAccess::RemoveStaleTemporaryFiles(fileName);
-  FileAccess::FileBytes file = InUtf8(FileAccess::ReadWholeFile(fileName, kScanPadding));
+  FileAccess::FileBytes file = FileAccess::ReadWholeFile(fileName, kScanPadding);
   std::size_t count = 0;
   std::vector<std::size_t> marks;
   std::optional<std::string> cutShort;
   // Every line takes at least its line end, which bounds the marks; memory reserved but
   // never touched costs no physical pages.
   marks.reserve(file.size / kLineEndSize / kMarkStride + 2);
-  if (const std::optional<std::size_t> crLfLines =
-          IndexCrLfLines(file.data.get(), file.size, marks)) {
+  bool utf8 = true;
+  std::optional<std::size_t> crLfLines = IndexCrLfLines(file.data.get(), file.size, marks, utf8);
+  if (crLfLines && !utf8) {
+    file = InUtf8(std::move(file));
+    marks.clear();
+    crLfLines = IndexCrLfLines(file.data.get(), file.size, marks, utf8);
+  }
+  if (crLfLines) {
     if (*crLfLines > kMaximumLines) {
       RaiseTooManyLines(fileName);
     }
     count = *crLfLines;
   } else {
     // Any other form is copied line by line into the form the list keeps.
+    file = InUtf8(std::move(file));
     const char* text = file.data.get();
     const void* nul = std::memchr(text, '\0', file.size);
     const std::size_t textSize =

@@ -21,9 +21,18 @@ std::string Padded(const std::string& text) {
 }
 
 // Texts of every length up to past two blocks, of lines of every length, in the list's
-// form and with one byte changed to each of CR, LF and NUL somewhere.
+// form and with one byte changed to each of CR, LF and NUL somewhere; and lines holding
+// characters of two to four bytes, some of them cut short, at every place in a block, so
+// that one lies across two blocks too.
 std::vector<std::string> Texts() {
   std::vector<std::string> texts = {"", "\r\n", "a\r\n", "a", "a\n", "a\r", "a\r\r\n", "\r\r\n"};
+  const std::string characters[] = {"\xC5\xBC", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC5",
+                                    "\xE2\x82", "\xBF",         "\xED\xA0\x80",     "\xC0\xAF"};
+  for (std::size_t place = 0; place < 20; ++place) {
+    for (const std::string& character : characters) {
+      texts.push_back(std::string(place, 'a') + character + "b\r\nc\r\n");
+    }
+  }
   std::mt19937 random(2024);
   for (int round = 0; round < 400; ++round) {
     std::string text;
@@ -52,12 +61,15 @@ TEST(LineIndex, PortableAndSse2IndexTheSameLines) {
     const std::string padded = Padded(text);
     Marks portableMarks{7};
     Marks sse2Marks{7};
-    const std::optional<std::size_t> portable =
-        LineIndex::Portable::IndexCrLfLines(padded.data(), text.size(), portableMarks);
+    bool portableUtf8 = false;
+    bool sse2Utf8 = false;
+    const std::optional<std::size_t> portable = LineIndex::Portable::IndexCrLfLines(
+        padded.data(), text.size(), portableMarks, portableUtf8);
     const std::optional<std::size_t> sse2 =
-        LineIndex::Sse2::IndexCrLfLines(padded.data(), text.size(), sse2Marks);
+        LineIndex::Sse2::IndexCrLfLines(padded.data(), text.size(), sse2Marks, sse2Utf8);
     ASSERT_EQ(portable, sse2);
     ASSERT_EQ(portableMarks, sse2Marks);
+    ASSERT_EQ(portableUtf8, sse2Utf8);
     if (!portable) {
       EXPECT_EQ(portableMarks, Marks{7}) << "a text out of form leaves the marks as they were";
       continue;
@@ -88,7 +100,9 @@ TEST(LineIndex, CountsAndMarksLinesInTheListsForm) {
   }
   const std::string padded = Padded(text);
   Marks marks;
-  EXPECT_EQ(LineIndex::Portable::IndexCrLfLines(padded.data(), text.size(), marks), 17u);
+  bool utf8 = false;
+  EXPECT_EQ(LineIndex::Portable::IndexCrLfLines(padded.data(), text.size(), marks, utf8), 17u);
+  EXPECT_TRUE(utf8);
   // Lines 0 to 9 take three bytes each and the rest four: lines 0, 8 and 16 begin at bytes
   // 0, 24 and 54, and line 10 ("10\r\n") at 30, with its LF at 33.
   EXPECT_EQ(marks, (Marks{0, 24, 54}));

@@ -9,6 +9,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "Utf8Stream.h"
+
 namespace LineIndex {
 
 namespace {
@@ -23,8 +25,9 @@ std::size_t NextLineFeed(const char* text, std::size_t from, std::size_t size) {
 namespace Portable {
 
 std::optional<std::size_t> IndexCrLfLines(const char* text, std::size_t size,
-                                          std::vector<std::size_t>& marks) {
+                                          std::vector<std::size_t>& marks, bool& utf8) {
   if (size == 0) {
+    utf8 = true;
     return 0;
   }
   if (size < 2 || text[size - 2] != '\r' || text[size - 1] != '\n' ||
@@ -48,6 +51,9 @@ std::optional<std::size_t> IndexCrLfLines(const char* text, std::size_t size,
     }
     begin = end + 2;
   }
+  Utf8Stream stream;
+  stream.Take(reinterpret_cast<const unsigned char*>(text), size);
+  utf8 = stream.Finished();
   return lines;
 }
 
@@ -78,6 +84,8 @@ struct BlockMasks {
   unsigned carriageReturns;
   unsigned lineFeeds;
   unsigned nuls;
+  // Bytes above 127, which only UTF-8's longer characters hold.
+  unsigned highBytes;
 };
 
 // Which of the sixteen bytes at the position are CR, LF and NUL, one bit per byte, for
@@ -89,7 +97,8 @@ BlockMasks ScanBlock(const char* text, std::size_t position, std::size_t size) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(wanted)))) &
            valid;
   };
-  return {mask('\r'), mask('\n'), mask('\0')};
+  return {mask('\r'), mask('\n'), mask('\0'),
+          static_cast<unsigned>(_mm_movemask_epi8(bytes)) & valid};
 }
 
 // The number of bits set in a block's mask. A table, since the baseline x86-64 has no
@@ -136,8 +145,9 @@ namespace Sse2 {
 // lines; nothing when it is not. That is the form every file this list writes has, so it
 // is worth checking sixteen bytes at a time, in the one pass that marks the lines.
 std::optional<std::size_t> IndexCrLfLines(const char* text, std::size_t size,
-                                          std::vector<std::size_t>& marks) {
+                                          std::vector<std::size_t>& marks, bool& utf8) {
   if (size == 0) {
+    utf8 = true;
     return 0;
   }
   if (size < 2 || text[size - 2] != '\r' || text[size - 1] != '\n') {
@@ -148,6 +158,7 @@ std::optional<std::size_t> IndexCrLfLines(const char* text, std::size_t size,
   std::size_t toNextMark = kMarkStride;
   std::size_t lines = 0;
   unsigned carriageReturnBefore = 0;
+  Utf8Stream stream;
   for (std::size_t position = 0; position < size; position += 16) {
     const BlockMasks masks = ScanBlock(text, position, size);
     // Each LF must follow a CR and each CR precede an LF, the pair possibly split
@@ -157,10 +168,16 @@ std::optional<std::size_t> IndexCrLfLines(const char* text, std::size_t size,
       marks.resize(marksBefore);
       return std::nullopt;
     }
+    // Only blocks that hold a longer character, or the rest of one, need reading again.
+    if (masks.highBytes != 0 || !stream.BetweenCharacters()) {
+      stream.Take(reinterpret_cast<const unsigned char*>(text) + position,
+                  std::min<std::size_t>(16, size - position));
+    }
     carriageReturnBefore = masks.carriageReturns >> 15;
     lines += CountBits(masks.lineFeeds);
     MarkBlock(masks.lineFeeds, position, size, toNextMark, marks);
   }
+  utf8 = stream.Finished();
   return lines;
 }
 

@@ -24,10 +24,10 @@ namespace Portable {
 
 // When the text is in the form the list keeps (every line ending in CR LF, no NUL):
 // appends where every kMarkStride-th line begins to the marks (the first line's 0
-// included) and returns the number of lines. Nothing, with the marks as they were, when
-// it is not.
+// included), sets utf8 to whether the text is well-formed UTF-8, and returns the number
+// of lines. Nothing, with the marks and utf8 as they were, when it is not.
 std::optional<std::size_t> IndexCrLfLines(const char* text, std::size_t size,
-                                          std::vector<std::size_t>& marks);
+                                          std::vector<std::size_t>& marks, bool& utf8);
 
 // Appends where every kMarkStride-th line begins to the marks, from the line beginning at
 // the position on, which is itself marked; every LF in the text ends a line.
@@ -45,7 +45,7 @@ std::pair<std::size_t, std::size_t> FindLine(const char* text, std::size_t posit
 // The same three, sixteen bytes at a time.
 namespace Sse2 {
 std::optional<std::size_t> IndexCrLfLines(const char* text, std::size_t size,
-                                          std::vector<std::size_t>& marks);
+                                          std::vector<std::size_t>& marks, bool& utf8);
 void MarkLines(const char* text, std::size_t position, std::size_t size,
                std::vector<std::size_t>& marks);
 std::pair<std::size_t, std::size_t> FindLine(const char* text, std::size_t position,

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Utf8Stream.h"
+
 namespace {
 
 // The characters of bytes 0x80 to 0xFF; below them the code page is ASCII.
@@ -27,16 +29,12 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  //
 };
 
-// Whether the eight bytes at the position are all ASCII: most of any file is, and this
-// passes over it a word at a time.
-bool EightAscii(const unsigned char* bytes) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, bytes, sizeof word);
-  return (word & 0x8080808080808080u) == 0;
-}
-
-bool IsContinuation(unsigned char byte) {
-  return (byte & 0xC0u) == 0x80u;
+// Whether the sixteen bytes at the position are all ASCII: most of any file is, and this
+// passes over it a block at a time.
+bool SixteenAscii(const unsigned char* bytes) {
+  std::uint64_t words[2];
+  std::memcpy(words, bytes, sizeof words);
+  return ((words[0] | words[1]) & 0x8080808080808080u) == 0;
 }
 
 }  // namespace
@@ -44,46 +42,17 @@ bool IsContinuation(unsigned char byte) {
 bool IsUtf8(std::string_view text) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
-  std::size_t at = 0;
-  while (at < size) {
-    if (size - at >= 8 && EightAscii(bytes + at)) {
-      at += 8;
+  Utf8Stream stream;
+  for (std::size_t at = 0; at < size && stream.Valid();) {
+    if (stream.BetweenCharacters() && size - at >= 16 && SixteenAscii(bytes + at)) {
+      at += 16;
       continue;
     }
-    const unsigned char lead = bytes[at];
-    if (lead < 0x80u) {
-      ++at;
-      continue;
-    }
-    // The second byte's range rules out overlong forms, surrogates and code points past
-    // U+10FFFF, as the Unicode standard's table of well-formed sequences gives them.
-    std::size_t length = 0;
-    unsigned char low = 0x80u;
-    unsigned char high = 0xBFu;
-    if (lead >= 0xC2u && lead <= 0xDFu) {
-      length = 2;
-    } else if (lead >= 0xE0u && lead <= 0xEFu) {
-      length = 3;
-      low = lead == 0xE0u ? 0xA0u : 0x80u;
-      high = lead == 0xEDu ? 0x9Fu : 0xBFu;
-    } else if (lead >= 0xF0u && lead <= 0xF4u) {
-      length = 4;
-      low = lead == 0xF0u ? 0x90u : 0x80u;
-      high = lead == 0xF4u ? 0x8Fu : 0xBFu;
-    } else {
-      return false;
-    }
-    if (size - at < length || bytes[at + 1] < low || bytes[at + 1] > high) {
-      return false;
-    }
-    for (std::size_t next = 2; next < length; ++next) {
-      if (!IsContinuation(bytes[at + next])) {
-        return false;
-      }
-    }
-    at += length;
+    const std::size_t piece = std::min<std::size_t>(16, size - at);
+    stream.Take(bytes + at, piece);
+    at += piece;
   }
-  return true;
+  return stream.Finished();
 }
 
 std::string Windows1250ToUtf8(std::string_view text) {
