@@ -50,19 +50,19 @@ class SessionTest : public ::testing::Test {
 
   ManualLoop loop_;
   std::string written_;
-  std::vector<std::string> changes_;
-  HostSession session_{
-      loop_,
-      [this](std::string frame, std::string*) {
-        written_ += frame;
-        return true;
-      },
-      {.added =
-           [this](int windowId) {
-             changes_.push_back("+" + std::to_string(windowId));
-             return true;
-           },
-       .removed = [this](int windowId) { changes_.push_back("-" + std::to_string(windowId)); }}};
+  // Windows that joined, and (negated) windows that left.
+  std::vector<int> changes_;
+  HostSession session_{loop_,
+                       [this](std::string frame, std::string*) {
+                         written_ += frame;
+                         return true;
+                       },
+                       {.added =
+                            [this](int windowId) {
+                              changes_.push_back(windowId);
+                              return true;
+                            },
+                        .removed = [this](int windowId) { changes_.push_back(-windowId); }}};
 };
 
 TEST_F(SessionTest, AnAnswerMeetsItsCommandOnceAndNothingElseDoes) {
@@ -140,7 +140,7 @@ TEST_F(SessionTest, WindowsAndTheirActiveTabsFollowTheEvents) {
   Receive(R"({"event":"windowRemoved","windowId":4})");
   Receive(R"({"event":"windowRemoved","windowId":4})");
   EXPECT_EQ(model.Windows(), (std::vector<int>{9}));
-  EXPECT_EQ(changes_, (std::vector<std::string>{"+4", "+9", "-4"}));
+  EXPECT_EQ(changes_, (std::vector<int>{4, 9, -4}));
   EXPECT_FALSE(model.ActiveTabOf(4));
 }
 
