@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusError>
+#include <QDir>
 #include <QFile>
 #include <QUrl>
 #include <utility>
@@ -16,6 +17,32 @@ const QString kChromiumWindowClass = QStringLiteral("pl.kafran.Chromium");
 
 const QString kStartFailed = QStringLiteral("pl.kafran.Chromium.Error.StartFailed");
 const QString kOpenFailed = QStringLiteral("pl.kafran.Chromium.Error.OpenFailed");
+
+// Debian's chromium starter loads every folder here into every Chromium it starts
+// (/etc/chromium.d/extensions adds them with --load-extension), Kafran's own extension
+// among them when the package is installed (packaging/Install.cmake names its folder).
+const QString kSystemExtensions = QStringLiteral("/usr/share/chromium/extensions");
+const QString kKafranExtensionFolder = QStringLiteral("kafran");
+const QString kLoadExtension = QStringLiteral("--load-extension=");
+
+// The extensions the managed Chromium loads: the system's, as Debian's starter gives them,
+// but for Kafran's, whose host would put every window on the bus a second time; then
+// those the flags name.
+QString LoadedExtensions(const QStringList& flags) {
+  QStringList folders;
+  const QStringList system = QDir(kSystemExtensions).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  for (const QString& name : system) {
+    if (name != kKafranExtensionFolder) {
+      folders.append(kSystemExtensions + QLatin1Char('/') + name);
+    }
+  }
+  for (const QString& flag : flags) {
+    if (flag.startsWith(kLoadExtension)) {
+      folders.append(flag.mid(kLoadExtension.size()).split(QLatin1Char(','), Qt::SkipEmptyParts));
+    }
+  }
+  return kLoadExtension + folders.join(QLatin1Char(','));
+}
 
 }  // namespace
 
@@ -58,7 +85,14 @@ QStringList ChromiumBridge::Arguments(bool ownFirstWindow, const QStringList& ad
   if (!ownFirstWindow) {
     arguments.append(QStringLiteral("--no-startup-window"));
   }
-  arguments.append(flags_);
+  // Chromium takes the last of a flag given twice, so this list, after the starter's,
+  // is the one that counts.
+  arguments.append(LoadedExtensions(flags_));
+  for (const QString& flag : flags_) {
+    if (!flag.startsWith(kLoadExtension)) {
+      arguments.append(flag);
+    }
+  }
   arguments.append(addresses);
   return arguments;
 }

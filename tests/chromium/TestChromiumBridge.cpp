@@ -10,6 +10,9 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -27,6 +30,7 @@
 #include "BusTestSupport.h"
 #include "CoShellWindows.h"
 #include "Exceptions.h"
+#include "HostNames.h"
 #include "IWebBrowser2.h"
 #include "Messages.h"
 #include "PrivateBus.h"
@@ -56,6 +60,16 @@ bool AnyStandInOnTheBus() {
     }
   }
   return false;
+}
+
+// Copies the files of a folder (not its subfolders) into another, made if missing.
+void CopyFiles(const QString& from, const QString& to) {
+  ASSERT_TRUE(QDir().mkpath(to));
+  const QStringList files = QDir(from).entryList(QDir::Files);
+  for (const QString& file : files) {
+    ASSERT_TRUE(QFile::copy(from + QLatin1Char('/') + file, to + QLatin1Char('/') + file))
+        << file.toStdString();
+  }
 }
 
 bool BridgeOnTheBus() {
@@ -145,6 +159,28 @@ class ChromiumBridgeTest : public ::testing::Test {
   static QString OpenCommand(const QString& page, const QString& address) {
     return page + QStringLiteral("#kafran-open=") +
            QString::fromLatin1(QUrl::toPercentEncoding(address));
+  }
+
+  // The names of the extensions Chromium has, as the tab driver finds them from the
+  // window's tab at the address.
+  std::vector<std::string> ExtensionNames(const QString& address) {
+    const QString asked = address + QStringLiteral("#kafran-extensions");
+    Send(0, asked);
+    const QString prefix = asked + QLatin1Char('=');
+    QString read;
+    if (!WaitUntil([&] {
+          read = QString::fromStdU16String(Window(*windows_, 0)->LocationURL());
+          return read.startsWith(prefix);
+        })) {
+      ADD_FAILURE() << "the tab driver did not list the extensions";
+      return {};
+    }
+    const QByteArray list = QByteArray::fromPercentEncoding(read.mid(prefix.size()).toUtf8());
+    std::vector<std::string> names;
+    for (const auto& name : QJsonDocument::fromJson(list).array()) {
+      names.push_back(name.toString().toStdString());
+    }
+    return names;
   }
 
   bool WaitForCount(int count) {
@@ -261,6 +297,50 @@ TEST_F(ChromiumBridgeTest, ATabDraggedOutIsAWindowOfItsOwnAndTheWindowItLeftMayC
               EXPECT_EQ(ListedAddresses(), std::vector<std::string>{torn.toStdString()});
             }),
             CapturedError{});
+}
+
+// Debian's chromium starter loads every extension of the system's folder, Kafran's among
+// them once the package is installed; its host would put each window of the bridge's
+// Chromium on the bus a second time. The package's files are where the package puts them,
+// for the bridge and its Chromium alone, beside a second extension of the system's (the
+// tab driver), which Chromium still loads.
+TEST_F(ChromiumBridgeTest, WithTheDebianPackageInPlaceEachWindowIsOnTheBusOnce) {
+  if (BridgeProcess::NamespaceCommand().isEmpty()) {
+    GTEST_SKIP() << "the kernel gives no mount namespace to put the package's files in place";
+  }
+  QTemporaryDir system;
+  ASSERT_TRUE(system.isValid());
+  const QString share = system.filePath(QStringLiteral("share"));
+  const QString etc = system.filePath(QStringLiteral("etc"));
+  CopyFiles(QStringLiteral("/usr/share/chromium"), share);
+  CopyFiles(QLatin1String(KAFRAN_EXTENSION), share + QStringLiteral("/extensions/kafran"));
+  CopyFiles(QLatin1String(KAFRAN_TAB_DRIVER), share + QStringLiteral("/extensions/tab-driver"));
+  CopyFiles(QStringLiteral("/etc/chromium"), etc);
+  ASSERT_TRUE(QDir().mkpath(etc + QStringLiteral("/native-messaging-hosts")));
+  QFile manifest(
+      etc + QStringLiteral("/native-messaging-hosts/%1.json").arg(QLatin1String(kNativeHostName)));
+  ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
+  QJsonObject host;
+  host.insert(QStringLiteral("name"), QLatin1String(kNativeHostName));
+  host.insert(QStringLiteral("description"), QStringLiteral("Kafran"));
+  host.insert(QStringLiteral("path"), QStringLiteral(KAFRAN_HOST));
+  host.insert(QStringLiteral("type"), QStringLiteral("stdio"));
+  host.insert(QStringLiteral("allowed_origins"),
+              QJsonArray{QString::fromLatin1(kChromiumExtensionOrigin)});
+  manifest.write(QJsonDocument(host).toJson());
+  manifest.close();
+
+  bridge_ = std::make_unique<BridgeProcess>(
+      QStringList{Page("pierwsza")}, QStringList{QStringLiteral("--window-size=640,480")}, true,
+      QList<BridgeProcess::FolderInPlace>{{share, QStringLiteral("/usr/share/chromium")},
+                                          {etc, QStringLiteral("/etc/chromium")}});
+  ASSERT_TRUE(WaitForCount(1));
+  ASSERT_TRUE(WaitForTabDriver(Page("pierwsza"))) << "the system's other extension is not loaded";
+
+  const std::vector<std::string> extensions = ExtensionNames(Page("pierwsza"));
+  EXPECT_EQ(std::count(extensions.begin(), extensions.end(), "Kafran"), 0);
+  EXPECT_EQ(std::count(extensions.begin(), extensions.end(), "Kafran tests' tab driver"), 1);
+  EXPECT_EQ(windows_->Count(), 1);
 }
 
 TEST_F(ChromiumBridgeTest, BoundsAreWrittenAndReadBack) {

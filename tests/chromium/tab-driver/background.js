@@ -3,6 +3,8 @@
 //   #kafran-front=<index>                the window's tab at the index comes to the front
 //   #kafran-tear-off                     the tab leaves for a window of its own, as dragged out
 //   #kafran-ping-<n>                     the tab goes on to #kafran-pong-<n>: the driver is ready
+//   #kafran-extensions                   the tab goes on to #kafran-extensions=<the names of the
+//                                        extensions Chromium has, JSON, URI-encoded>
 // A command given while the tab still loads may come with no event of its own, so each
 // is looked for again once the tab has loaded, and done once.
 const done = new Set();
@@ -23,6 +25,12 @@ chrome.tabs.onUpdated.addListener(async (tabId, change, tab) => {
   } else if (hash === '#kafran-tear-off') {
     done.add(`${tabId} ${url}`);
     await chrome.windows.create({tabId});
+  } else if (hash === '#kafran-extensions') {
+    done.add(`${tabId} ${url}`);
+    const names = (await chrome.management.getAll()).map((extension) => extension.name);
+    await chrome.tabs.update(tabId, {
+      url: url.replace(/#.*$/, `#kafran-extensions=${encodeURIComponent(JSON.stringify(names))}`),
+    });
   } else if ((match = hash.match(/^#kafran-ping-(\d+)$/))) {
     done.add(`${tabId} ${url}`);
     await chrome.tabs.update(tabId, {url: url.replace(/#.*$/, `#kafran-pong-${match[1]}`)});
