@@ -6,8 +6,10 @@
 #include <QDBusError>
 #include <QDir>
 #include <QFile>
-#include <QUrl>
+#include <optional>
 #include <utility>
+
+#include "BrowserWindowValues.h"
 
 namespace {
 
@@ -113,9 +115,8 @@ ChromiumSession* ChromiumBridge::StartSession(const QStringList& arguments, QStr
 }
 
 void ChromiumBridge::OpenWindow(const QString& address) {
-  const QUrl url(address);
-  if (!url.isValid() || url.scheme().isEmpty()) {
-    sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("Niepoprawny adres: %1").arg(address));
+  if (const std::optional<QString> why = WhyRefused(address)) {
+    sendErrorReply(kAddressRefused, *why);
     return;
   }
   setDelayedReply(true);

@@ -30,7 +30,7 @@ class ChromiumBridge : public QObject, protected QDBusContext {
 
  public Q_SLOTS:
   // Opens a new Chromium window at the address; the reply comes once Chromium has
-  // created it. An address needs a scheme ("about:blank", "https://...").
+  // created it. An address a window may not go to (BrowserAddresses.h) is refused.
   void OpenWindow(const QString& address);
 
  private:

@@ -135,7 +135,9 @@ ChromiumWindow::Tab* ChromiumWindow::FindTab(const QString& targetId) {
 QString ChromiumWindow::AddressOf(const QString& targetId) const {
   for (const Tab& tab : tabs_) {
     if (tab.targetId == targetId) {
-      return tab.address;
+      // A new window of Chromium's own (its first, or Ctrl+N) shows a new-tab page: blank,
+      // as Kafran's arrange looks for.
+      return ReadsAsBlank(tab.address) ? QStringLiteral("about:blank") : tab.address;
     }
   }
   return QString();

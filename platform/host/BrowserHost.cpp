@@ -21,20 +21,6 @@ namespace {
 
 const QString kOpenFailed = QStringLiteral("pl.kafran.Host.Error.OpenFailed");
 
-// Pages a browser shows in a new window of its own, read as the blank page Kafran looks
-// for when it arranges windows; Chromium reports no address at all for a moment.
-bool ReadsAsBlank(const QString& address) {
-  static const QStringList blankPages = {
-      QString(),
-      QStringLiteral("about:blank"),
-      QStringLiteral("about:newtab"),
-      QStringLiteral("about:home"),
-      QStringLiteral("chrome://newtab/"),
-      QStringLiteral("chrome://new-tab-page/"),
-  };
-  return blankPages.contains(address);
-}
-
 // The address a tab report gives: the committed one, or while there is none yet, the one
 // on its way.
 QString AddressIn(const QJsonObject& tab) {
@@ -307,6 +293,10 @@ qulonglong BrowserHost::LastFocused() const {
 }
 
 void BrowserHost::OpenWindow(const QString& address) {
+  if (const std::optional<QString> why = WhyRefused(address)) {
+    sendErrorReply(kAddressRefused, *why);
+    return;
+  }
   setDelayedReply(true);
   const QDBusMessage call = message();
   Send(

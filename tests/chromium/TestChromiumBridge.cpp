@@ -33,6 +33,7 @@
 #include "HostNames.h"
 #include "IWebBrowser2.h"
 #include "Messages.h"
+#include "PageServer.h"
 #include "PrivateBus.h"
 #include "Przegladarki.h"
 
@@ -78,19 +79,7 @@ bool BridgeOnTheBus() {
 
 class ChromiumBridgeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(pages_.isValid());
-    for (const char* name : {"pierwsza", "druga", "trzecia"}) {
-      QFile page(pages_.filePath(QStringLiteral("%1.html").arg(QLatin1String(name))));
-      ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-      page.write(QStringLiteral("<title>%1</title><p>%1</p>").arg(QLatin1String(name)).toUtf8());
-    }
-  }
-
-  QString Page(const char* name) const {
-    return QUrl::fromLocalFile(pages_.filePath(QStringLiteral("%1.html").arg(QLatin1String(name))))
-        .toString();
-  }
+  QString Page(const char* name) { return pages_.Page(QLatin1String(name)); }
 
   // Starts a bridge whose Chromium opens at the address, or with no window when none
   // is given, and waits for the window. With the tab driver, a tab sent to an address
@@ -204,7 +193,7 @@ class ChromiumBridgeTest : public ::testing::Test {
     return launcher.exitStatus() == QProcess::NormalExit ? launcher.exitCode() : -1;
   }
 
-  QTemporaryDir pages_;
+  PageServer pages_;
   InterfacePtr<IShellWindows> windows_ = CoShellWindows::Create();
   std::unique_ptr<BridgeProcess> bridge_;
 };
@@ -368,11 +357,44 @@ TEST_F(ChromiumBridgeTest, Navigate2SendsTheFrontTabToTheAddress) {
   QThread::msleep(300);
   EXPECT_EQ(Window(*windows_, 0)->LocationURL(), Page("trzecia").toStdU16String());
 
-  // What Chromium refuses comes back as an error: what failed, then Chromium's reason.
-  const CapturedError refused = CaptureError([&] { window->Navigate2(u"http://[nie adres"); });
-  EXPECT_EQ(refused, BusFailure("Nie można wysłać pod nowy adres okna przeglądarki nr 1: "
-                                "Chromium nie przyjął adresu: Cannot navigate to invalid URL."));
-  EXPECT_EQ(Window(*windows_, 0)->LocationURL(), Page("trzecia").toStdU16String());
+  // An address a window may not show is refused before Chromium sees it, in Polish
+  // (Chromium's own texts for these are English, or there are none: a script runs, a
+  // 3 MB address leaves the window blank), and the window keeps the address it shows.
+  struct Refused {
+    const char* name;
+    std::u16string address;
+    std::string why;
+  };
+  const Refused refusals[] = {
+      {"no scheme", u"a.example/x", "Adres „a.example/x” nie ma schematu"},
+      {"a script", u"javascript:alert(1)", "Adres „javascript:alert(1)” to skrypt"},
+      {"no valid server", u"http://[nie-adres", "nie ma poprawnej nazwy serwera"},
+      {"a page of Chromium's own", u"chrome://settings/", "to strona samej przeglądarki"},
+      {"3 MB", u"https://a.example/" + std::u16string(3 * 1024 * 1024, u'a'), "jest za długi"},
+  };
+  for (const Refused& refusal : refusals) {
+    SCOPED_TRACE(refusal.name);
+    const CapturedError refused = CaptureError([&] { window->Navigate2(refusal.address); });
+    EXPECT_EQ(
+        refused.message.rfind("Nie można wysłać pod nowy adres okna przeglądarki nr 1: Adres „", 0),
+        0U)
+        << refused.message;
+    EXPECT_NE(refused.message.find(refusal.why), std::string::npos) << refused.message;
+    EXPECT_EQ(Window(*windows_, 0)->LocationURL(), Page("trzecia").toStdU16String());
+  }
+  const QString opened = bridge_->OpenWindow(QStringLiteral("mailto:a@a.example"));
+  EXPECT_TRUE(opened.startsWith(QLatin1String(kBrowserErrorAddressRefused) +
+                                QStringLiteral(": Adres „mailto:a@a.example” przeglądarka "
+                                               "przekazałaby innemu programowi")))
+      << opened.toStdString();
+  EXPECT_EQ(windows_->Count(), 1);
+}
+
+// Chromium's own new windows (its first, Ctrl+N) show its new-tab page, which reads as
+// blank, as Kafran's arrange looks for.
+TEST_F(ChromiumBridgeTest, ANewTabPageReadsAsBlank) {
+  StartBridge(QStringLiteral("chrome://new-tab-page-third-party/"));
+  EXPECT_TRUE(WaitForAddress(0, QStringLiteral("about:blank")));
 }
 
 TEST_F(ChromiumBridgeTest, BarsCannotBeHiddenAndTheErrorSaysSoInPolish) {
