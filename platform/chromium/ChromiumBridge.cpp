@@ -6,6 +6,7 @@
 #include <QDBusError>
 #include <QDir>
 #include <QFile>
+#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -27,11 +28,14 @@ const QString kSystemExtensions = QStringLiteral("/usr/share/chromium/extensions
 const QString kKafranExtensionFolder = QStringLiteral("kafran");
 const QString kLoadExtension = QStringLiteral("--load-extension=");
 
-// The extensions the managed Chromium loads: the system's, as Debian's starter gives them,
-// but for Kafran's, whose host would put every window on the bus a second time; then
-// those the flags name.
-QString LoadedExtensions(const QStringList& flags) {
+// The extensions the managed Chromium loads: the bridge's own helper, when there is one;
+// the system's, as Debian's starter gives them, but for Kafran's, whose host would put
+// every window on the bus a second time; then those the flags name.
+QString LoadedExtensions(const QStringList& flags, const QString& helper) {
   QStringList folders;
+  if (!helper.isEmpty()) {
+    folders.append(helper);
+  }
   const QStringList system = QDir(kSystemExtensions).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   for (const QString& name : system) {
     if (name != kKafranExtensionFolder) {
@@ -59,6 +63,12 @@ ChromiumBridge::ChromiumBridge(QString program, QString profile, QString cache, 
   // (~/.config/chromium) whatever profile it is given, unless told otherwise; only this
   // variable moves them, and they belong with the profile.
   qputenv("BREAKPAD_DUMP_LOCATION", QFile::encodeName(profile_ + QStringLiteral("/Crash Reports")));
+  helper_ = ChromiumSession::WriteHelper(profile_);
+  if (helper_.isEmpty()) {
+    std::fprintf(stderr,
+                 "kafran-chromium: cannot write the bridge's extension into the profile; the "
+                 "front tab of a minimised window is not known\n");
+  }
 }
 
 QStringList ChromiumBridge::Arguments(bool ownFirstWindow, const QStringList& addresses) const {
@@ -89,7 +99,7 @@ QStringList ChromiumBridge::Arguments(bool ownFirstWindow, const QStringList& ad
   }
   // Chromium takes the last of a flag given twice, so this list, after the starter's,
   // is the one that counts.
-  arguments.append(LoadedExtensions(flags_));
+  arguments.append(LoadedExtensions(flags_, helper_));
   for (const QString& flag : flags_) {
     if (!flag.startsWith(kLoadExtension)) {
       arguments.append(flag);

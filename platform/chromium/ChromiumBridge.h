@@ -50,6 +50,8 @@ class ChromiumBridge : public QObject, protected QDBusContext {
   QString profile_;
   QString cache_;
   QStringList flags_;
+  // The bridge's own extension in the profile (ChromiumSession.h), or empty.
+  QString helper_;
   ChromiumSession* session_ = nullptr;
   // Requests that came while Chromium was ending: they wait for its profile to be free.
   QList<Request> waiting_;

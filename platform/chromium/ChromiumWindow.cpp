@@ -46,12 +46,13 @@ QVariant Wrapped(const QVariant& value) {
 }  // namespace
 
 ChromiumWindow::ChromiumWindow(DevToolsPipe* pipe, int windowId, quint32 serial, Sync sync,
-                               QObject* parent)
+                               ActiveTabs activeTabs, QObject* parent)
     : QDBusVirtualObject(parent),
       pipe_(pipe),
       windowId_(windowId),
       serial_(serial),
       sync_(std::move(sync)),
+      activeTabs_(std::move(activeTabs)),
       connectionName_(QStringLiteral("kafran-chromium-window-%1").arg(serial)),
       connection_(connectionName_) {
   settle_.setSingleShot(true);
@@ -424,6 +425,31 @@ void ChromiumWindow::WithBounds(BoundsReady ready) {
 }
 
 void ChromiumWindow::WithFrontTab(FrontReady ready) {
+  if (tabs_.size() <= 1) {
+    ready(tabs_.isEmpty() ? QString() : tabs_.constFirst().targetId);
+    return;
+  }
+  QPointer<ChromiumWindow> self(this);
+  activeTabs_([self, ready = std::move(ready)](const std::optional<QStringList>& active) mutable {
+    if (self == nullptr) {
+      return;
+    }
+    if (active) {
+      for (const Tab& tab : std::as_const(self->tabs_)) {
+        if (active->contains(tab.targetId)) {
+          self->front_ = tab.targetId;
+          ready(self->front_);
+          return;
+        }
+      }
+    }
+    // No word from the extension, or none of this window's tabs in its answer (a tab that
+    // moved meanwhile): the pages are asked.
+    self->ProbeVisibility(std::move(ready));
+  });
+}
+
+void ChromiumWindow::ProbeVisibility(FrontReady ready) {
   if (tabs_.size() <= 1) {
     ready(tabs_.isEmpty() ? QString() : tabs_.constFirst().targetId);
     return;

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <optional>
@@ -26,9 +27,10 @@
 // round trip to Chromium per window rather than four; a write drops it.
 //
 // The window's tabs are its page targets, which the session moves between windows as
-// Chromium does. The tab on screen stands for the window (LocationURL, Navigate2): the
-// protocol has no word for it, so with several tabs each is asked for its page's
-// visibility, which only the front tab of a window has.
+// Chromium does. The tab in front stands for the window (LocationURL, Navigate2), minimised
+// or not: the protocol has no word for it, so with several tabs the bridge's extension
+// is asked (ChromiumSession.h), and where it cannot answer, each tab for its page's
+// visibility, which only the front tab of a window on screen has.
 class ChromiumWindow : public QDBusVirtualObject {
   Q_OBJECT
 
@@ -54,10 +56,13 @@ class ChromiumWindow : public QDBusVirtualObject {
   // Brings the session's picture of Chromium's windows up to date, which may close this
   // one, then runs the function. Unless forced, a picture taken a moment ago will do.
   using Sync = std::function<void(std::function<void()> then, bool force)>;
+  // Gives the target ids of the tabs in front in Chromium's windows, or nothing.
+  using ActiveTabs =
+      std::function<void(std::function<void(const std::optional<QStringList>& targetIds)>)>;
 
   // A window known to Chromium by windowId; serial is unique among the bridge's windows
   // for as long as it runs, so that the handle is unique on the desktop.
-  ChromiumWindow(DevToolsPipe* pipe, int windowId, quint32 serial, Sync sync,
+  ChromiumWindow(DevToolsPipe* pipe, int windowId, quint32 serial, Sync sync, ActiveTabs activeTabs,
                  QObject* parent = nullptr);
   // Answers the calls still waiting, then leaves the bus: both names go with the
   // connection.
@@ -110,6 +115,7 @@ class ChromiumWindow : public QDBusVirtualObject {
                      const std::function<void(const QString& error)>& done);
   void Settle();
   void WithFrontTab(FrontReady ready);
+  void ProbeVisibility(FrontReady ready);
   void WithSession(const QString& targetId, SessionReady ready);
   void NavigateTab(const QString& targetId, const QString& sessionId, const Call& call);
   Tab* FindTab(const QString& targetId);
@@ -125,6 +131,7 @@ class ChromiumWindow : public QDBusVirtualObject {
   int windowId_;
   quint32 serial_;
   Sync sync_;
+  ActiveTabs activeTabs_;
   QString connectionName_;
   QDBusConnection connection_;
   QList<Tab> tabs_;

@@ -92,7 +92,7 @@ class ChromiumBridgeTest : public ::testing::Test {
       flags.append(QStringLiteral("--load-extension=") + QLatin1String(KAFRAN_TAB_DRIVER));
     }
     bridge_ = std::make_unique<BridgeProcess>(
-        address.isEmpty() ? QStringList() : QStringList{address}, flags);
+        address.isEmpty() ? QStringList() : QStringList{address}, flags, headless_);
     ASSERT_TRUE(WaitForCount(address.isEmpty() ? 0 : 1));
     if (withTabDriver) {
       ASSERT_TRUE(WaitForTabDriver(address)) << "the tab driver never answered";
@@ -193,6 +193,7 @@ class ChromiumBridgeTest : public ::testing::Test {
     return launcher.exitStatus() == QProcess::NormalExit ? launcher.exitCode() : -1;
   }
 
+  bool headless_ = true;
   PageServer pages_;
   InterfacePtr<IShellWindows> windows_ = CoShellWindows::Create();
   std::unique_ptr<BridgeProcess> bridge_;
@@ -497,6 +498,35 @@ TEST_F(ChromiumBridgeTest, AChromiumCrashTakesItsWindowsOffTheBus) {
   EXPECT_TRUE(BridgeOnTheBus());
   EXPECT_EQ(bridge_->OpenWindow(QStringLiteral("about:blank")), QString());
   EXPECT_TRUE(WaitForCount(1));
+}
+
+// Chromium's windows on a display under a window manager, which minimises them: the
+// ctest entry chromium_bridge_on_display runs these under tools/with-desktop with openbox;
+// elsewhere they are skipped.
+class ChromiumBridgeOnDisplay : public ChromiumBridgeTest {
+ protected:
+  void SetUp() override {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+      GTEST_SKIP() << "no display: chromium_bridge_on_display runs this on one";
+    }
+    headless_ = false;
+  }
+};
+
+// Minimised, no tab of a window is on screen, yet Chromium knows which one is in front:
+// here the tab in front changes while the window is minimised, between two reads.
+TEST_F(ChromiumBridgeOnDisplay, AMinimisedWindowReadsTheAddressOfItsFrontTab) {
+  StartBridge(Page("pierwsza"), true);
+  const QString first = OpenCommand(Page("pierwsza"), Page("druga"));
+  Send(0, first);
+  ASSERT_TRUE(WaitForAddress(0, Page("druga")));
+  Send(0, Page("druga") + QStringLiteral("#kafran-front=0"));
+  ASSERT_TRUE(WaitForAddress(0, first));
+
+  Send(0, first + QStringLiteral("#kafran-minimise-front=1"));
+  const QString front = Page("druga") + QStringLiteral("#kafran-minimised");
+  EXPECT_TRUE(WaitForAddress(0, front));
+  EXPECT_EQ(ListedAddresses(), std::vector<std::string>{front.toStdString()});
 }
 
 }  // namespace

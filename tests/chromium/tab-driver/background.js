@@ -2,6 +2,8 @@
 //   #kafran-open=<address, URI-encoded>  a new tab at the address, in front, in the same window
 //   #kafran-front=<index>                the window's tab at the index comes to the front
 //   #kafran-tear-off                     the tab leaves for a window of its own, as dragged out
+//   #kafran-minimise-front=<index>       the window is minimised, then its tab at the index
+//                                        comes to the front and goes on to #kafran-minimised
 //   #kafran-ping-<n>                     the tab goes on to #kafran-pong-<n>: the driver is ready
 //   #kafran-extensions                   the tab goes on to #kafran-extensions=<the names of the
 //                                        extensions Chromium has, JSON, URI-encoded>
@@ -22,6 +24,14 @@ chrome.tabs.onUpdated.addListener(async (tabId, change, tab) => {
     done.add(`${tabId} ${url}`);
     const [front] = await chrome.tabs.query({windowId: tab.windowId, index: Number(match[1])});
     await chrome.tabs.update(front.id, {active: true});
+  } else if ((match = hash.match(/^#kafran-minimise-front=(\d+)$/))) {
+    done.add(`${tabId} ${url}`);
+    await chrome.windows.update(tab.windowId, {state: 'minimized'});
+    const [front] = await chrome.tabs.query({windowId: tab.windowId, index: Number(match[1])});
+    await chrome.tabs.update(front.id, {
+      active: true,
+      url: front.url.replace(/#.*$/, '#kafran-minimised'),
+    });
   } else if (hash === '#kafran-tear-off') {
     done.add(`${tabId} ${url}`);
     await chrome.windows.create({tabId});
