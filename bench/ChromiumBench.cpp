@@ -90,7 +90,7 @@ void DevToolsRoundTrip(benchmark::State& state) {
   if (::geteuid() == 0) {
     arguments.append(QStringLiteral("--no-sandbox"));
   }
-  ChromiumProcess chromium(QStringLiteral("chromium"), arguments);
+  ChromiumProcess chromium(QStringLiteral("chromium"), arguments, profile.path());
   QString error;
   if (!chromium.Start(&error)) {
     state.SkipWithError(qPrintable(error));

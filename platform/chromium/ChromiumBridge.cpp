@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "BrowserWindowValues.h"
+#include "ProfileLeftovers.h"
 
 namespace {
 
@@ -115,7 +116,9 @@ bool ChromiumBridge::StartChromium(const QStringList& addresses, QString* error)
 }
 
 ChromiumSession* ChromiumBridge::StartSession(const QStringList& arguments, QString* error) {
-  auto* session = new ChromiumSession(program_, arguments, this);
+  // A Chromium killed with an earlier bridge left its links behind.
+  RemoveProfileLeftovers(profile_);
+  auto* session = new ChromiumSession(program_, arguments, profile_, this);
   if (!session->Start(error)) {
     delete session;
     return nullptr;

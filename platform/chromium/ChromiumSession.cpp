@@ -79,8 +79,8 @@ QString ChromiumSession::WriteHelper(const QString& profile) {
 }
 
 ChromiumSession::ChromiumSession(const QString& program, const QStringList& arguments,
-                                 QObject* parent)
-    : QObject(parent), process_(new ChromiumProcess(program, arguments, this)) {
+                                 const QString& profile, QObject* parent)
+    : QObject(parent), process_(new ChromiumProcess(program, arguments, profile, this)) {
   connect(process_, &ChromiumProcess::Finished, this, [this] {
     DropWindows();
     Q_EMIT Ended();

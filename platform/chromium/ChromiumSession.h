@@ -44,7 +44,9 @@ class ChromiumSession : public QObject {
   // gone since: the reads of one action come close together.
   static constexpr int kFreshSyncMilliseconds = 100;
 
-  ChromiumSession(const QString& program, const QStringList& arguments, QObject* parent = nullptr);
+  // Chromium is started as program with the arguments, in the profile folder they name.
+  ChromiumSession(const QString& program, const QStringList& arguments, const QString& profile,
+                  QObject* parent = nullptr);
 
   // Starts Chromium; false with the reason when it cannot be started.
   bool Start(QString* error);

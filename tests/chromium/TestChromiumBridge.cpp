@@ -10,6 +10,7 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -469,21 +470,39 @@ TEST_F(ChromiumBridgeTest, ClosingTheLastWindowEndsChromiumAndTheNextWindowStart
   EXPECT_FALSE(AnyStandInOnTheBus());
 }
 
-TEST_F(ChromiumBridgeTest, EndingTheBridgeEndsChromiumAndLeavesNoName) {
+// Chromium keeps others out of its profile with links in it, one of them to a folder of
+// its own in the temporary folder; ended by a signal, it leaves them all behind, unless the
+// bridge removes them.
+TEST_F(ChromiumBridgeTest, EndingTheBridgeEndsChromiumAndLeavesNothingBehind) {
   struct Ending {
     const char* name;
     int signal;
+    // A killed bridge cannot tidy up after Chromium.
+    bool tidy;
   };
-  for (const Ending ending : {Ending{"ended", SIGTERM}, Ending{"killed", SIGKILL}}) {
+  for (const Ending ending :
+       {Ending{"ended", SIGTERM, true}, Ending{"hung up", SIGHUP, true},
+        Ending{"interrupted", SIGINT, true}, Ending{"killed", SIGKILL, false}}) {
     SCOPED_TRACE(ending.name);
     StartBridge(Page("pierwsza"));
     ASSERT_FALSE(bridge_->ChromiumProcesses().isEmpty());
+    const QDir profile(bridge_->Profile());
+    const QString socket =
+        QFileInfo(profile.filePath(QStringLiteral("SingletonSocket"))).symLinkTarget();
+    ASSERT_FALSE(socket.isEmpty()) << "Chromium made no socket link";
 
     bridge_->EndWith(ending.signal);
     EXPECT_TRUE(WaitUntil([&] { return bridge_->ChromiumProcesses().isEmpty(); }))
         << "Chromium outlived the bridge";
     EXPECT_TRUE(WaitForCount(0));
     EXPECT_FALSE(BridgeOnTheBus());
+    if (ending.tidy) {
+      EXPECT_EQ(profile.entryList({QStringLiteral("Singleton*")}, QDir::System | QDir::AllEntries)
+                    .join(QLatin1Char(' '))
+                    .toStdString(),
+                "");
+      EXPECT_FALSE(QFileInfo::exists(QFileInfo(socket).path())) << socket.toStdString();
+    }
     bridge_.reset();
   }
 }
