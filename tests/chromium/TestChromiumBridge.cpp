@@ -2,6 +2,8 @@
 // and driven through the collection (the real platform/com code) as Kafran drives them.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -213,6 +215,39 @@ TEST(ChromiumBridgeBus, OffersTheProtocolsInterface) {
       InterfaceMembers(Introspect(QLatin1String(kBridgeName), QLatin1String(kBridgeObjectPath)),
                        interface),
       expected);
+}
+
+// The profile holds the person's cookies and passwords, the cache what they saw: the
+// folders the bridge makes for them are its user's alone, whatever the umask. Started as
+// root, it says that Chromium runs without its sandbox.
+TEST(ChromiumBridgeStart, ItsFoldersArePrivateAndRunningAsRootIsSaid) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  QProcess bridge;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+  environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+  bridge.setProcessEnvironment(environment);
+  bridge.setStandardOutputFile(QProcess::nullDevice());
+  const mode_t umask = ::umask(022);
+  bridge.start(QStringLiteral(KAFRAN_BRIDGE), {QStringLiteral("--no-window")});
+  ::umask(umask);
+  ASSERT_TRUE(bridge.waitForStarted());
+  EXPECT_TRUE(WaitUntil([] { return BridgeOnTheBus(); }));
+
+  for (const char* folder : {"data/kafran", "data/kafran/chromium-profile", "cache/kafran",
+                             "cache/kafran/chromium-cache"}) {
+    SCOPED_TRACE(folder);
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(home.filePath(QLatin1String(folder))).constData(), &status),
+              0);
+    EXPECT_EQ(status.st_mode & 0777, 0700U);
+  }
+  ::kill(static_cast<pid_t>(bridge.processId()), SIGTERM);
+  ASSERT_TRUE(bridge.waitForFinished(30000));
+  EXPECT_EQ(QString::fromUtf8(bridge.readAllStandardError())
+                .contains(QStringLiteral("Chromium działa bez piaskownicy")),
+            ::geteuid() == 0);
 }
 
 TEST_F(ChromiumBridgeTest, ListsWindowsInTheOrderTheyOpenedWithAddressesAndBounds) {
