@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "BrowserAddresses.h"
+#include "BrowserRefusals.h"
 #include "BusProtocol.h"
 
 // What the processes that serve a browser window's object without QtDBus's adaptors (the
@@ -37,6 +38,13 @@ inline std::u16string_view Utf16(const QString& text) {
 }
 inline bool ReadsAsBlank(const QString& address) {
   return ReadsAsBlank(Utf16(address));
+}
+// The browser's refusal in Polish where BrowserRefusals.h knows it, as it is otherwise.
+inline QString RefusalInPolish(const QString& browserText) {
+  if (const std::optional<std::u16string> polish = RefusalInPolish(Utf16(browserText))) {
+    return QString::fromStdU16String(*polish);
+  }
+  return browserText;
 }
 inline std::optional<QString> WhyRefused(const QString& address) {
   if (const std::optional<std::u16string> why = WhyRefused(Utf16(address))) {

@@ -630,7 +630,8 @@ void ChromiumWindow::FailChromium(const Call& call, const QString& failure, cons
         // A window that went in the meantime has answered the call on its way out.
         if (self != nullptr) {
           self->Fail(call, kChromiumFailed,
-                     QStringLiteral("%1: %2").arg(failure, Shortened(error, kLongestChromiumText)));
+                     QStringLiteral("%1: %2").arg(
+                         failure, Shortened(RefusalInPolish(error), kLongestChromiumText)));
         }
       },
       true);

@@ -319,7 +319,8 @@ TEST_F(HostTest, WritesSendTheWholeRectangleLastAskedForEvenWhenTheBrowserMovedI
   extension_.Answer(command, WindowReport(4, 0, 30, 640, 480));
   EXPECT_EQ(Finished(top).type(), QDBusMessage::ReplyMessage);
 
-  // Chromium refuses a frame mostly off the screen; the refused edge is not sent again.
+  // Chromium refuses a frame mostly off the screen, in English; the person reads what it
+  // allows, in Polish. The refused edge is not sent again.
   QDBusPendingCall width = Set(window, QStringLiteral("Width"), 90000);
   command = extension_.NextCommand();
   expectBounds(command, -50, 30, 90000, 480);
@@ -329,8 +330,9 @@ TEST_F(HostTest, WritesSendTheWholeRectangleLastAskedForEvenWhenTheBrowserMovedI
           "Invalid value for bounds. Bounds must be at least 50% within visible screen space."));
   const QDBusMessage refused = Finished(width);
   EXPECT_EQ(refused.errorName(), QStringLiteral("pl.kafran.InternetExplorer.Error.Browser"));
-  EXPECT_TRUE(refused.errorMessage().startsWith(
-      QStringLiteral("Chromium nie ustawił okna: Invalid value")));
+  EXPECT_EQ(refused.errorMessage(),
+            QStringLiteral("Chromium nie ustawił okna: Chromium ustawia okno tylko tak, by co "
+                           "najmniej połowa jego powierzchni była na ekranie."));
   QDBusPendingCall height = Set(window, QStringLiteral("Height"), 500);
   command = extension_.NextCommand();
   expectBounds(command, -50, 30, 640, 500);
