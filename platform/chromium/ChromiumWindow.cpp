@@ -39,6 +39,12 @@ QString BoundOf(const QString& property) {
   return property.toLower();
 }
 
+// Whether the call writes one edge of the frame.
+bool IsEdgeWrite(const QDBusMessage& message) {
+  return message.interface() == kPropertiesInterface && message.member() == QLatin1String("Set") &&
+         IsBoundsProperty(message.arguments().value(1).toString());
+}
+
 QVariant Wrapped(const QVariant& value) {
   return QVariant::fromValue(QDBusVariant(value));
 }
@@ -58,6 +64,9 @@ ChromiumWindow::ChromiumWindow(DevToolsPipe* pipe, int windowId, quint32 serial,
   settle_.setSingleShot(true);
   settle_.setInterval(kSettleMilliseconds);
   connect(&settle_, &QTimer::timeout, this, &ChromiumWindow::Settle);
+  gather_.setSingleShot(true);
+  gather_.setInterval(kGatherMilliseconds);
+  connect(&gather_, &QTimer::timeout, this, [this] { SendAsked(std::nullopt); });
 }
 
 ChromiumWindow::~ChromiumWindow() {
@@ -157,6 +166,17 @@ bool ChromiumWindow::handleMessage(const QDBusMessage& message,
   const Call call{++lastCallId_, message};
   if (message.isReplyRequired()) {
     waiting_.insert(call.id, call);
+  }
+  // A write of one edge adds to the rectangle being gathered; anything else sends it
+  // first, so that it comes after it in Chromium.
+  if (gather_.isActive() && !IsEdgeWrite(message)) {
+    gather_.stop();
+    SendAsked(std::nullopt);
+  }
+  if (!refused_.isEmpty()) {
+    FailChromium(call, QStringLiteral("Chromium nie przesunął okna"),
+                 std::exchange(refused_, QString()));
+    return true;
   }
   QPointer<ChromiumWindow> self(this);
   // A read of what is on screen first lets the session catch up with tabs that moved to
@@ -261,19 +281,33 @@ void ChromiumWindow::GetAll(const Call& call) {
   });
 }
 
-// Each write sends the whole rectangle last asked for with one edge changed, as the
-// stand-in does, so that writes back to back end where asked in any order: a window
-// manager may push a window that is partly off the screen back while it is smaller or
-// larger than asked.
+// The four edges of one arrange come together as one rectangle, sent once: the size
+// first, at the place the window stands, then the place. Sent edge by edge, a window
+// that a write had already moved partly off the screen grew there, a window manager
+// (openbox) pushed it back onto the screen, and Chromium, still believing it where it
+// was sent, skipped the move back. A write that completes the four edges since the last
+// rectangle sent sends it, and answers with what Chromium made of it; any other write
+// answers at once and the rectangle goes kGatherMilliseconds after it, or with the next
+// call on the window, which answers a refusal of that rectangle instead of itself.
 void ChromiumWindow::SetBound(const Call& call, const QString& bound, int value) {
+  const auto write = [this, call, bound, value] {
+    asked_.insert(bound, value);
+    askedAge_.start();
+    gathered_.insert(bound);
+    if (gathered_.size() == kEdges) {
+      gather_.stop();
+      SendAsked(call);
+    } else {
+      Reply(call);
+      gather_.start();
+    }
+  };
   if (!asked_.isEmpty() && askedAge_.elapsed() < kAskedLifetimeMilliseconds) {
-    QJsonObject rectangle = asked_;
-    rectangle.insert(bound, value);
-    SetRectangle(call, asked_, rectangle);
+    write();
     return;
   }
   QPointer<ChromiumWindow> self(this);
-  WithBounds([self, call, bound, value](const QJsonObject& bounds, const QString& error) {
+  WithBounds([self, call, write](const QJsonObject& bounds, const QString& error) {
     if (self == nullptr) {
       return;
     }
@@ -281,36 +315,47 @@ void ChromiumWindow::SetBound(const Call& call, const QString& bound, int value)
       self->FailChromium(call, QStringLiteral("Chromium nie podał położenia okna"), error);
       return;
     }
-    QJsonObject rectangle;
-    for (const char* edge : {"left", "top", "width", "height"}) {
-      rectangle.insert(QLatin1String(edge), bounds.value(QLatin1String(edge)));
+    // Writes sent together all wait for the one answer; the first starts the rectangle,
+    // and the others change it.
+    if (self->asked_.isEmpty() || self->askedAge_.elapsed() >= kAskedLifetimeMilliseconds) {
+      QJsonObject rectangle;
+      for (const char* edge : {"left", "top", "width", "height"}) {
+        rectangle.insert(QLatin1String(edge), bounds.value(QLatin1String(edge)));
+      }
+      self->sent_ = rectangle;
+      self->asked_ = rectangle;
+      self->normal_ =
+          bounds.value(QStringLiteral("windowState")).toString() == QLatin1String("normal");
     }
-    const QJsonObject from = rectangle;
-    rectangle.insert(bound, value);
-    self->normal_ =
-        bounds.value(QStringLiteral("windowState")).toString() == QLatin1String("normal");
-    self->SetRectangle(call, from, rectangle);
+    write();
   });
 }
 
-void ChromiumWindow::SetRectangle(const Call& call, const QJsonObject& from,
-                                  const QJsonObject& to) {
+void ChromiumWindow::SendAsked(const std::optional<Call>& call) {
+  gathered_.clear();
   QPointer<ChromiumWindow> self(this);
-  // Sent before the rectangle asked for changes: from may be it.
-  SendRectangle(from, to, [self, call](const QString& error) {
+  const QJsonObject to = asked_;
+  // Sent before the rectangle last sent changes: the parts that do not change are left out.
+  SendRectangle(sent_, to, [self, call](const QString& error) {
     if (self == nullptr) {
       return;
     }
     if (!error.isEmpty()) {
+      // What Chromium refused is not asked for again with the next edge.
       self->asked_ = QJsonObject();
-      self->FailChromium(call, QStringLiteral("Chromium nie przesunął okna"), error);
+      if (call) {
+        self->FailChromium(*call, QStringLiteral("Chromium nie przesunął okna"), error);
+      } else {
+        self->refused_ = error;
+      }
       return;
     }
-    self->Reply(call);
+    if (call) {
+      self->Reply(*call);
+    }
     self->settle_.start();
   });
-  asked_ = to;
-  askedAge_.start();
+  sent_ = to;
   corrections_ = 0;
 }
 
@@ -368,14 +413,15 @@ void ChromiumWindow::SendRectangle(const QJsonObject& from, const QJsonObject& t
 // the writes have stopped, the window is compared with the rectangle asked for and sent
 // there again, a few times at most.
 void ChromiumWindow::Settle() {
-  if (asked_.isEmpty() || corrections_ >= kMostCorrections) {
+  if (asked_.isEmpty() || !gathered_.isEmpty() || corrections_ >= kMostCorrections) {
     return;
   }
   QPointer<ChromiumWindow> self(this);
   pipe_->Send(QStringLiteral("Browser.getWindowBounds"),
               QJsonObject{{QStringLiteral("windowId"), windowId_}}, QString(),
               [self](const QJsonObject& result, const QString& error) {
-                if (self == nullptr || !error.isEmpty() || self->asked_.isEmpty()) {
+                if (self == nullptr || !error.isEmpty() || self->asked_.isEmpty() ||
+                    !self->gathered_.isEmpty()) {
                   return;
                 }
                 const QJsonObject bounds = result.value(QStringLiteral("bounds")).toObject();

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -38,6 +39,10 @@ class ChromiumWindow : public QDBusVirtualObject {
   static constexpr int kBoundsLifetimeMilliseconds = 200;
   // Writes within this long of the last one change the rectangle that one asked for.
   static constexpr int kAskedLifetimeMilliseconds = 1000;
+  // How long after a write of fewer than the four edges the rectangle is sent, unless a
+  // write of the last edge or another call sends it first.
+  static constexpr int kGatherMilliseconds = 100;
+  static constexpr qsizetype kEdges = 4;
   // How long after the last write the window is compared with the rectangle asked for,
   // and how often it is sent there again at most.
   static constexpr int kSettleMilliseconds = 150;
@@ -109,7 +114,9 @@ class ChromiumWindow : public QDBusVirtualObject {
 
   void WithBounds(BoundsReady ready);
   void SetBound(const Call& call, const QString& bound, int value);
-  void SetRectangle(const Call& call, const QJsonObject& from, const QJsonObject& to);
+  // Sends the rectangle asked for; the call, if any, is answered with what Chromium made of
+  // it, and otherwise a refusal answers the next call.
+  void SendAsked(const std::optional<Call>& call);
   // Sends the window from the rectangle it stands at, as far as known, to another.
   void SendRectangle(const QJsonObject& from, const QJsonObject& to,
                      const std::function<void(const QString& error)>& done);
@@ -143,6 +150,12 @@ class ChromiumWindow : public QDBusVirtualObject {
   // The rectangle the last write asked for, which the next writes change one edge of.
   QJsonObject asked_;
   QElapsedTimer askedAge_;
+  // The rectangle last sent to Chromium (or read from it before the first write), the
+  // edges written since, and Chromium's refusal of a rectangle sent with no call waiting.
+  QJsonObject sent_;
+  QSet<QString> gathered_;
+  QTimer gather_;
+  QString refused_;
   QTimer settle_;
   int corrections_ = 0;
   // Whether the window was in the normal state (not maximised, minimised or full screen)

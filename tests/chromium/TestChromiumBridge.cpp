@@ -9,6 +9,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -383,6 +385,34 @@ TEST_F(ChromiumBridgeTest, BoundsAreWrittenAndReadBack) {
   }
 }
 
+// A caller that does not wait for each answer: the four edges all wait for the window's
+// first read, and each changes the one rectangle.
+TEST_F(ChromiumBridgeTest, FourWritesSentAtOnceEndWhereAsked) {
+  StartBridge(Page("pierwsza"));
+  const QString name =
+      QLatin1String(kWindowNamePrefix) + QString::number(HandleValue(Window(*windows_, 0)->HWND()));
+  const std::pair<const char*, int> edges[] = {
+      {"Left", 100}, {"Top", 80}, {"Width", 700}, {"Height", 500}};
+  std::vector<QDBusPendingCall> writes;
+  for (const auto& [property, value] : edges) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        name, QLatin1String(kBrowserObjectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Set"));
+    call << QLatin1String(kBrowserInterface) << QLatin1String(property)
+         << QVariant::fromValue(QDBusVariant(value));
+    writes.push_back(QDBusConnection::sessionBus().asyncCall(call));
+  }
+  for (QDBusPendingCall& write : writes) {
+    write.waitForFinished();
+    EXPECT_FALSE(write.isError()) << write.error().message().toStdString();
+  }
+  const auto window = Window(*windows_, 0);
+  EXPECT_EQ(window->Left(), 100);
+  EXPECT_EQ(window->Top(), 80);
+  EXPECT_EQ(window->Width(), 700);
+  EXPECT_EQ(window->Height(), 500);
+}
+
 TEST_F(ChromiumBridgeTest, Navigate2SendsTheFrontTabToTheAddress) {
   StartBridge(Page("pierwsza"));
   const auto window = Window(*windows_, 0);
@@ -581,6 +611,65 @@ TEST_F(ChromiumBridgeOnDisplay, AMinimisedWindowReadsTheAddressOfItsFrontTab) {
   const QString front = Page("druga") + QStringLiteral("#kafran-minimised");
   EXPECT_TRUE(WaitForAddress(0, front));
   EXPECT_EQ(ListedAddresses(), std::vector<std::string>{front.toStdString()});
+}
+
+// "left top width height" of the X11 window whose title is the page's, as the X server
+// has it: what the person sees, whatever Chromium believes.
+std::string X11Rectangle(const QString& title) {
+  QProcess search;
+  search.start(QStringLiteral("xdotool"),
+               {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                QStringLiteral("^%1 - Chromium$").arg(title)});
+  search.waitForFinished();
+  const QByteArray id = search.readAllStandardOutput().split('\n').value(0);
+  if (id.isEmpty()) {
+    return "(no window)";
+  }
+  QProcess info;
+  info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::fromLatin1(id)});
+  info.waitForFinished();
+  const QString text = QString::fromLocal8Bit(info.readAllStandardOutput());
+  const auto value = [&text](const char* label) {
+    const QRegularExpression line(QStringLiteral("%1 *(-?\\d+)").arg(QLatin1String(label)));
+    return line.match(text).captured(1).toStdString();
+  };
+  return value("Absolute upper-left X:") + " " + value("Absolute upper-left Y:") + " " +
+         value("\\n *Width:") + " " + value("\\n *Height:");
+}
+
+// Windows saved partly off the screen (1280x1024) come back exactly where they were
+// saved, in one arrange of ten, as Kafran writes them: a window manager (openbox) pushes
+// a window that grows past the edge back onto the screen, and Chromium skips a move to
+// where it believes the window already stands.
+TEST_F(ChromiumBridgeOnDisplay, WindowsSavedPartlyOffTheScreenComeBackWhereTheyWereSaved) {
+  StartBridge(QStringLiteral("about:blank"));
+  constexpr int kWindows = 10;
+  for (int open = 1; open < kWindows; ++open) {
+    ASSERT_EQ(bridge_->OpenWindow(QStringLiteral("about:blank")), QString());
+  }
+  ASSERT_TRUE(WaitForCount(kWindows));
+  const TOkienko edges[] = {
+      {"", "900", "300", "800", "500"},   {"", "300", "700", "640", "600"},
+      {"", "-100", "-100", "700", "500"}, {"", "-300", "600", "900", "700"},
+      {"", "700", "-200", "1000", "400"},
+  };
+  std::vector<TOkienko> rows;
+  for (int i = 0; i < kWindows; ++i) {
+    TOkienko row = edges[static_cast<std::size_t>(i) % std::size(edges)];
+    row.Adres = pages_.Page(QStringLiteral("okno%1").arg(i)).toStdString();
+    rows.push_back(row);
+  }
+  EXPECT_EQ(CaptureError([&] { Przegladarki::UstawOkienka(*windows_, rows); }), CapturedError{});
+  for (int i = 0; i < kWindows; ++i) {
+    SCOPED_TRACE(i);
+    const TOkienko& row = rows[static_cast<std::size_t>(i)];
+    const std::string expected = row.X + " " + row.Y + " " + row.Szer + " " + row.Wys;
+    std::string found;
+    EXPECT_TRUE(WaitUntil([&] {
+      found = X11Rectangle(QStringLiteral("okno%1").arg(i));
+      return found == expected;
+    })) << found;
+  }
 }
 
 }  // namespace
