@@ -10,10 +10,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QUrl>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +19,7 @@
 #include "BridgeProcess.h"
 #include "ChromiumProcess.h"
 #include "CoShellWindows.h"
+#include "PageServer.h"
 #include "PrivateBus.h"
 #include "Przegladarki.h"
 
@@ -32,7 +31,7 @@ struct Desktop {
   PrivateBus bus;
   BridgeProcess bridge{{}, {}, !qEnvironmentVariableIsSet("KAFRAN_BENCH_ON_DISPLAY")};
   InterfacePtr<IShellWindows> windows = CoShellWindows::Create();
-  QTemporaryDir pages;
+  PageServer pages;
 
   void OpenWindows(int count) {
     for (int open = windows->Count(); open < count; ++open) {
@@ -43,16 +42,10 @@ struct Desktop {
     }
   }
 
-  // A small page of its own for each row, so that an arrange loads real pages and
-  // reaches out to no network.
+  // A small page of its own for each row, served on the loopback interface, so that an
+  // arrange loads real pages and reaches out to no network.
   std::string Page(int row) {
-    const QString path = pages.filePath(QStringLiteral("strona%1.html").arg(row));
-    if (!QFile::exists(path)) {
-      QFile page(path);
-      page.open(QIODevice::WriteOnly);
-      page.write(QStringLiteral("<title>%1</title><p>%1</p>").arg(row).toUtf8());
-    }
-    return QUrl::fromLocalFile(path).toString().toStdString();
+    return pages.Page(QStringLiteral("strona%1").arg(row)).toStdString();
   }
 };
 
@@ -97,7 +90,7 @@ void DevToolsRoundTrip(benchmark::State& state) {
   if (::geteuid() == 0) {
     arguments.append(QStringLiteral("--no-sandbox"));
   }
-  ChromiumProcess chromium(QStringLiteral("chromium"), arguments);
+  ChromiumProcess chromium(QStringLiteral("chromium"), arguments, profile.path());
   QString error;
   if (!chromium.Start(&error)) {
     state.SkipWithError(qPrintable(error));

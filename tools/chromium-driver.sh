@@ -97,7 +97,7 @@ wait_for_briefly() {
 # the one on screen.
 open_tab_behind() {
   local name=$1 page=$2 address=$3
-  # The addresses are file addresses, which need no escaping after the hash.
+  # The addresses are the page server's, which need no escaping after the hash.
   window_navigate "$name" "$page#kafran-open=$address"
   wait_for window_at "$name" "$address" || fail "the tab driver opened no tab"
   window_navigate "$name" "$address#kafran-front=0"
@@ -105,13 +105,6 @@ open_tab_behind() {
     fail "the tab driver brought no tab to the front"
   window_navigate "$name" "$page"
   wait_for window_at "$name" "$page" || fail "the front tab did not go back to $page"
-}
-
-# A page whose title names it, in the work folder; prints its address.
-write_page() {
-  mkdir -p "$work_folder/pages"
-  printf '<title>%s</title><h1>%s</h1>\n' "$1" "$1" >"$work_folder/pages/$1.html"
-  echo "file://$work_folder/pages/$1.html"
 }
 
 # "left top width height" of the X11 window that shows the page with this title, as the

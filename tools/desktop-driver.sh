@@ -34,11 +34,29 @@ make_work_copy() {
   ln -s "$(dirname "$(realpath "$1")")/drive_c" "$work_folder/drive_c"
 }
 
-# Ends Kafran, every browser on the bus and the bus watch, and removes the work folder:
-# for a trap.
+# Ends Kafran, every browser on the bus, the bus watch and the page server, and removes
+# the work folder: for a trap.
 end_everything() {
-  kill "${kafran_pid:-}" "${bus_watch_pid:-}" $(browser_pids 2>/dev/null) 2>/dev/null || true
+  kill "${kafran_pid:-}" "${bus_watch_pid:-}" "${page_server_pid:-}" $(browser_pids 2>/dev/null) \
+    2>/dev/null || true
   [ -z "${work_folder:-}" ] || rm -rf "$work_folder"
+}
+
+# Serves the work folder's pages on a free port of 127.0.0.1 (a browser window may not be
+# sent to a file address); sets page_server_pid and page_port. Once, before served_page.
+start_page_server() {
+  mkdir -p "$work_folder/pages"
+  python3 -u -m http.server --bind 127.0.0.1 --directory "$work_folder/pages" 0 \
+    >"$work_folder/pages.log" 2>&1 &
+  page_server_pid=$!
+  wait_for grep -qs ' port [0-9]' "$work_folder/pages.log" || fail "the page server never started"
+  page_port=$(sed -n 's/.* port \([0-9]*\) .*/\1/p' "$work_folder/pages.log" | head -n 1)
+}
+
+# A page whose title names it, served by the page server; prints its address.
+served_page() {
+  printf '<!DOCTYPE html><title>%s</title><h1>%s</h1>\n' "$1" "$1" >"$work_folder/pages/$1.html"
+  echo "http://127.0.0.1:$page_port/$1.html"
 }
 
 # The process ids of the browsers on the bus, in no particular order; none is no error.

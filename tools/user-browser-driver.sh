@@ -29,23 +29,6 @@ end_user_browser() {
   wait "$user_browser_pid" 2>/dev/null || true
 }
 
-# Serves the work folder's pages on a free port of 127.0.0.1; sets page_server_pid and
-# page_port.
-start_page_server() {
-  mkdir -p "$work_folder/pages"
-  python3 -u -m http.server --bind 127.0.0.1 --directory "$work_folder/pages" 0 \
-    >"$work_folder/pages.log" 2>&1 &
-  page_server_pid=$!
-  wait_for grep -qs ' port [0-9]' "$work_folder/pages.log" || fail "the page server never started"
-  page_port=$(sed -n 's/.* port \([0-9]*\) .*/\1/p' "$work_folder/pages.log" | head -n 1)
-}
-
-# A page whose title names it, served by the page server; prints its address.
-served_page() {
-  printf '<!DOCTYPE html><title>%s</title><h1>%s</h1>\n' "$1" "$1" >"$work_folder/pages/$1.html"
-  echo "http://127.0.0.1:$page_port/$1.html"
-}
-
 # Makes the browser's home folder in the work folder, with both browsers' host manifests
 # naming this host, written from the templates the install uses. Sets browser_home.
 install_host_manifests() {

@@ -64,6 +64,8 @@ struct BrowserWindowCalls {
   std::function<void()> getAll;
   // A write of one side of the frame, the value checked to fit 32 bits.
   std::function<void(const QString& property, int value)> setBound;
+  // Navigate2 to an address a window may go to (BrowserAddresses.h); the others are
+  // refused here.
   std::function<void(const QString& address)> navigate;
   // The close message; the call is answered (empty) once it has run.
   std::function<void()> close;
@@ -104,9 +106,9 @@ inline void RouteBrowserWindowWrite(const QString& property, const QVariant& val
 }
 
 // Routes one call to what the window does with it: the properties of the browser
-// interface, Navigate2, and PostMessage, whose close message closes the window while
-// other messages are ignored. A call on another interface, or with another signature,
-// fails as the bus's own objects fail it.
+// interface, Navigate2 (to an address a window may go to), and PostMessage, whose close message
+// closes the window while other messages are ignored. A call on another interface, or with another
+// signature, fails as the bus's own objects fail it.
 inline void RouteBrowserWindowCall(const QDBusMessage& message, const BrowserWindowCalls& calls) {
   const QString interface = message.interface();
   const QString member = message.member();
@@ -131,7 +133,12 @@ inline void RouteBrowserWindowCall(const QDBusMessage& message, const BrowserWin
   const bool browser = interface.isEmpty() || interface == QLatin1String(kBrowserInterface);
   const bool window = interface.isEmpty() || interface == QLatin1String(kWindowInterface);
   if (browser && member == QLatin1String("Navigate2") && signature == QLatin1String("s")) {
-    calls.navigate(arguments.at(0).toString());
+    const QString address = arguments.at(0).toString();
+    if (const std::optional<QString> why = WhyRefused(address)) {
+      calls.fail(kAddressRefused, *why);
+    } else {
+      calls.navigate(address);
+    }
   } else if (window && member == QLatin1String(kWindowPostMessageMethod) &&
              signature == QLatin1String("utx")) {
     if (IsCloseMessage(arguments.at(0).toUInt(), arguments.at(1).toULongLong())) {

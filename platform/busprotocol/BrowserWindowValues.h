@@ -3,9 +3,13 @@
 #include <QLatin1String>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
 #include <optional>
+#include <string_view>
 
+#include "BrowserAddresses.h"
+#include "BrowserRefusals.h"
 #include "BusProtocol.h"
 
 // What the processes that serve a browser window's object without QtDBus's adaptors (the
@@ -26,6 +30,28 @@ inline const QString kReadOnly = QStringLiteral("org.freedesktop.DBus.Error.Prop
 inline const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
 // The browser cannot do what was asked, in any window.
 inline const QString kNotSupported = QLatin1String(kBrowserErrorNotSupported);
+inline const QString kAddressRefused = QLatin1String(kBrowserErrorAddressRefused);
+
+// BrowserAddresses.h's rules, for the text QtDBus hands over.
+inline std::u16string_view Utf16(const QString& text) {
+  return {QStringView(text).utf16(), static_cast<std::size_t>(text.size())};
+}
+inline bool ReadsAsBlank(const QString& address) {
+  return ReadsAsBlank(Utf16(address));
+}
+// The browser's refusal in Polish where BrowserRefusals.h knows it, as it is otherwise.
+inline QString RefusalInPolish(const QString& browserText) {
+  if (const std::optional<std::u16string> polish = RefusalInPolish(Utf16(browserText))) {
+    return QString::fromStdU16String(*polish);
+  }
+  return browserText;
+}
+inline std::optional<QString> WhyRefused(const QString& address) {
+  if (const std::optional<std::u16string> why = WhyRefused(Utf16(address))) {
+    return QString::fromStdU16String(*why);
+  }
+  return std::nullopt;
+}
 
 // Whether the property is one of the frame's four sides, which the browser is asked for.
 inline bool IsBoundsProperty(const QString& property) {

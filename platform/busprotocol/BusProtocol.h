@@ -62,6 +62,10 @@ constexpr bool IsCloseMessage(std::uint32_t message, std::uint64_t wParam) {
 // What a browser window answers when the property or method is one that its kind of
 // browser does not have, in any window.
 inline constexpr char kBrowserErrorNotSupported[] = "pl.kafran.InternetExplorer.Error.NotSupported";
+// What a window of a real browser, or the process that opens one, answers when it will
+// not go to or open at an address (BrowserAddresses.h); the text says why, in Polish.
+inline constexpr char kBrowserErrorAddressRefused[] =
+    "pl.kafran.InternetExplorer.Error.AddressRefused";
 
 // The Chromium bridge's own place, apart from the browser names, so that the collection
 // never lists the bridge as a window.

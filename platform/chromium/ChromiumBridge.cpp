@@ -4,9 +4,14 @@
 
 #include <QDBusConnection>
 #include <QDBusError>
+#include <QDir>
 #include <QFile>
-#include <QUrl>
+#include <cstdio>
+#include <optional>
 #include <utility>
+
+#include "BrowserWindowValues.h"
+#include "ProfileLeftovers.h"
 
 namespace {
 
@@ -16,6 +21,35 @@ const QString kChromiumWindowClass = QStringLiteral("pl.kafran.Chromium");
 
 const QString kStartFailed = QStringLiteral("pl.kafran.Chromium.Error.StartFailed");
 const QString kOpenFailed = QStringLiteral("pl.kafran.Chromium.Error.OpenFailed");
+
+// Debian's chromium starter loads every folder here into every Chromium it starts
+// (/etc/chromium.d/extensions adds them with --load-extension), Kafran's own extension
+// among them when the package is installed (packaging/Install.cmake names its folder).
+const QString kSystemExtensions = QStringLiteral("/usr/share/chromium/extensions");
+const QString kKafranExtensionFolder = QStringLiteral("kafran");
+const QString kLoadExtension = QStringLiteral("--load-extension=");
+
+// The extensions the managed Chromium loads: the bridge's own helper, when there is one;
+// the system's, as Debian's starter gives them, but for Kafran's, whose host would put
+// every window on the bus a second time; then those the flags name.
+QString LoadedExtensions(const QStringList& flags, const QString& helper) {
+  QStringList folders;
+  if (!helper.isEmpty()) {
+    folders.append(helper);
+  }
+  const QStringList system = QDir(kSystemExtensions).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  for (const QString& name : system) {
+    if (name != kKafranExtensionFolder) {
+      folders.append(kSystemExtensions + QLatin1Char('/') + name);
+    }
+  }
+  for (const QString& flag : flags) {
+    if (flag.startsWith(kLoadExtension)) {
+      folders.append(flag.mid(kLoadExtension.size()).split(QLatin1Char(','), Qt::SkipEmptyParts));
+    }
+  }
+  return kLoadExtension + folders.join(QLatin1Char(','));
+}
 
 }  // namespace
 
@@ -30,6 +64,12 @@ ChromiumBridge::ChromiumBridge(QString program, QString profile, QString cache, 
   // (~/.config/chromium) whatever profile it is given, unless told otherwise; only this
   // variable moves them, and they belong with the profile.
   qputenv("BREAKPAD_DUMP_LOCATION", QFile::encodeName(profile_ + QStringLiteral("/Crash Reports")));
+  helper_ = ChromiumSession::WriteHelper(profile_);
+  if (helper_.isEmpty()) {
+    std::fprintf(stderr,
+                 "kafran-chromium: cannot write the bridge's extension into the profile; the "
+                 "front tab of a minimised window is not known\n");
+  }
 }
 
 QStringList ChromiumBridge::Arguments(bool ownFirstWindow, const QStringList& addresses) const {
@@ -58,7 +98,14 @@ QStringList ChromiumBridge::Arguments(bool ownFirstWindow, const QStringList& ad
   if (!ownFirstWindow) {
     arguments.append(QStringLiteral("--no-startup-window"));
   }
-  arguments.append(flags_);
+  // Chromium takes the last of a flag given twice, so this list, after the starter's,
+  // is the one that counts.
+  arguments.append(LoadedExtensions(flags_, helper_));
+  for (const QString& flag : flags_) {
+    if (!flag.startsWith(kLoadExtension)) {
+      arguments.append(flag);
+    }
+  }
   arguments.append(addresses);
   return arguments;
 }
@@ -69,7 +116,9 @@ bool ChromiumBridge::StartChromium(const QStringList& addresses, QString* error)
 }
 
 ChromiumSession* ChromiumBridge::StartSession(const QStringList& arguments, QString* error) {
-  auto* session = new ChromiumSession(program_, arguments, this);
+  // A Chromium killed with an earlier bridge left its links behind.
+  RemoveProfileLeftovers(profile_);
+  auto* session = new ChromiumSession(program_, arguments, profile_, this);
   if (!session->Start(error)) {
     delete session;
     return nullptr;
@@ -79,9 +128,8 @@ ChromiumSession* ChromiumBridge::StartSession(const QStringList& arguments, QStr
 }
 
 void ChromiumBridge::OpenWindow(const QString& address) {
-  const QUrl url(address);
-  if (!url.isValid() || url.scheme().isEmpty()) {
-    sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("Niepoprawny adres: %1").arg(address));
+  if (const std::optional<QString> why = WhyRefused(address)) {
+    sendErrorReply(kAddressRefused, *why);
     return;
   }
   setDelayedReply(true);

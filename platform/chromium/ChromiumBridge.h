@@ -30,7 +30,7 @@ class ChromiumBridge : public QObject, protected QDBusContext {
 
  public Q_SLOTS:
   // Opens a new Chromium window at the address; the reply comes once Chromium has
-  // created it. An address needs a scheme ("about:blank", "https://...").
+  // created it. An address a window may not go to (BrowserAddresses.h) is refused.
   void OpenWindow(const QString& address);
 
  private:
@@ -50,6 +50,8 @@ class ChromiumBridge : public QObject, protected QDBusContext {
   QString profile_;
   QString cache_;
   QStringList flags_;
+  // The bridge's own extension in the profile (ChromiumSession.h), or empty.
+  QString helper_;
   ChromiumSession* session_ = nullptr;
   // Requests that came while Chromium was ending: they wait for its profile to be free.
   QList<Request> waiting_;

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <utility>
 
+#include "ProfileLeftovers.h"
+
 namespace {
 
 // How long Chromium gets to close its profile when told to end, before it is killed.
@@ -45,11 +47,19 @@ void CloseEnds(const PipeEnds& ends) {
 
 }  // namespace
 
-ChromiumProcess::ChromiumProcess(QString program, QStringList arguments, QObject* parent)
-    : QObject(parent), program_(std::move(program)), arguments_(std::move(arguments)) {
+ChromiumProcess::ChromiumProcess(QString program, QStringList arguments, QString profile,
+                                 QObject* parent)
+    : QObject(parent),
+      program_(std::move(program)),
+      arguments_(std::move(arguments)),
+      profile_(std::move(profile)) {
   process_.setProcessChannelMode(QProcess::ForwardedChannels);
   process_.setStandardInputFile(QProcess::nullDevice());
-  connect(&process_, &QProcess::finished, this, &ChromiumProcess::Finished);
+  // Also while this object goes: waitForFinished in the destructor emits it.
+  connect(&process_, &QProcess::finished, this, [this] {
+    RemoveProfileLeftovers(profile_);
+    Q_EMIT Finished();
+  });
 }
 
 ChromiumProcess::~ChromiumProcess() {

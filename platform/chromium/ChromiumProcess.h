@@ -10,12 +10,14 @@
 // One run of Chromium with the DevTools protocol on file descriptors 3 (Chromium reads)
 // and 4 (Chromium writes), as --remote-debugging-pipe expects; no network port is
 // opened. Chromium is told to end when the bridge does, a crash of the bridge included,
-// and is ended with this object.
+// and is ended with this object. Once it has ended, however it ended, what it leaves
+// behind to keep a second Chromium out of its profile is removed (ProfileLeftovers.h).
 class ChromiumProcess : public QObject {
   Q_OBJECT
 
  public:
-  ChromiumProcess(QString program, QStringList arguments, QObject* parent = nullptr);
+  ChromiumProcess(QString program, QStringList arguments, QString profile,
+                  QObject* parent = nullptr);
   ~ChromiumProcess() override;
 
   ChromiumProcess(const ChromiumProcess&) = delete;
@@ -40,6 +42,7 @@ class ChromiumProcess : public QObject {
  private:
   QString program_;
   QStringList arguments_;
+  QString profile_;
   QProcess process_;
   DevToolsPipe* pipe_ = nullptr;
 };

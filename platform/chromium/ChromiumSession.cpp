@@ -1,5 +1,8 @@
 #include "ChromiumSession.h"
 
+#include <QDir>
+#include <QJsonArray>
+#include <QSaveFile>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -18,6 +21,37 @@ void Complain(const QString& what) {
   std::fprintf(stderr, "kafran-chromium: %s\n", qPrintable(what));
 }
 
+// The helper extension (ChromiumSession.h). Loaded from the command line, it needs no key
+// and asks the person nothing; "debugger" lets it read the DevTools id of each tab, and
+// its start-up listener has Chromium start the worker with every start of Chromium.
+constexpr char kHelperManifest[] = R"json({
+  "manifest_version": 3,
+  "name": "Kafran: karty na wierzchu",
+  "version": "1",
+  "description": "Mówi mostowi kafran-chromium, która karta każdego okna jest na wierzchu.",
+  "background": {"service_worker": "kafran-active-tabs.js"},
+  "permissions": ["tabs", "debugger"]
+}
+)json";
+constexpr char kHelperWorker[] =
+    R"js(// kafran-chromium evaluates kafranActiveTabs() here: the DevTools target ids of the
+// tabs in front in every window, minimised ones included.
+chrome.runtime.onStartup.addListener(() => {});
+globalThis.kafranActiveTabs = async () => {
+  const [targets, tabs] = await Promise.all([
+    chrome.debugger.getTargets(),
+    chrome.tabs.query({active: true}),
+  ]);
+  const active = new Set(tabs.map((tab) => tab.id));
+  return targets.filter((target) => active.has(target.tabId)).map((target) => target.id);
+};
+)js";
+
+bool WriteFile(const QString& path, const char* text) {
+  QSaveFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(text) >= 0 && file.commit();
+}
+
 // Only pages are windows' tabs; a docked DevTools is a page as well, but belongs to
 // Chromium's own tools.
 bool IsTab(const QJsonObject& info) {
@@ -25,11 +59,28 @@ bool IsTab(const QJsonObject& info) {
          !info.value(QStringLiteral("url")).toString().startsWith(QLatin1String("devtools://"));
 }
 
+bool IsHelper(const QJsonObject& info) {
+  const QString url = info.value(QStringLiteral("url")).toString();
+  return info.value(QStringLiteral("type")).toString() == QLatin1String("service_worker") &&
+         url.startsWith(QLatin1String("chrome-extension://")) &&
+         url.endsWith(QLatin1Char('/') + QLatin1String(ChromiumSession::kHelperScript));
+}
+
 }  // namespace
 
+QString ChromiumSession::WriteHelper(const QString& profile) {
+  const QString folder = profile + QLatin1Char('/') + QLatin1String(kHelperFolder);
+  if (!QDir().mkpath(folder) ||
+      !WriteFile(folder + QStringLiteral("/manifest.json"), kHelperManifest) ||
+      !WriteFile(folder + QLatin1Char('/') + QLatin1String(kHelperScript), kHelperWorker)) {
+    return QString();
+  }
+  return folder;
+}
+
 ChromiumSession::ChromiumSession(const QString& program, const QStringList& arguments,
-                                 QObject* parent)
-    : QObject(parent), process_(new ChromiumProcess(program, arguments, this)) {
+                                 const QString& profile, QObject* parent)
+    : QObject(parent), process_(new ChromiumProcess(program, arguments, profile, this)) {
   connect(process_, &ChromiumProcess::Finished, this, [this] {
     DropWindows();
     Q_EMIT Ended();
@@ -106,6 +157,8 @@ void ChromiumSession::OnEvent(const QString& method, const QJsonObject& params,
   if (method == QLatin1String("Target.targetCreated")) {
     if (IsTab(info)) {
       AddTab(targetId, info.value(QStringLiteral("url")).toString());
+    } else if (IsHelper(info) && helperTarget_.isEmpty()) {
+      AttachHelper(targetId);
     }
     // A new window of Chromium's brings targets of Chromium's own with it.
     Sync();
@@ -122,14 +175,68 @@ void ChromiumSession::OnEvent(const QString& method, const QJsonObject& params,
       window->SetTabAddress(targetId, address);
     }
   } else if (method == QLatin1String("Target.targetDestroyed")) {
-    OnTargetDestroyed(params.value(QStringLiteral("targetId")).toString());
+    const QString destroyed = params.value(QStringLiteral("targetId")).toString();
+    if (destroyed == helperTarget_) {
+      helperTarget_.clear();
+      helperSession_.clear();
+    }
+    OnTargetDestroyed(destroyed);
     Sync();
   } else if (method == QLatin1String("Target.detachedFromTarget")) {
     const QString pageSession = params.value(QStringLiteral("sessionId")).toString();
+    if (pageSession == helperSession_) {
+      helperTarget_.clear();
+      helperSession_.clear();
+    }
     for (ChromiumWindow* window : std::as_const(windows_)) {
       window->ForgetSession(pageSession);
     }
   }
+}
+
+void ChromiumSession::AttachHelper(const QString& targetId) {
+  helperTarget_ = targetId;
+  process_->Pipe()->Send(
+      QStringLiteral("Target.attachToTarget"),
+      QJsonObject{{QStringLiteral("targetId"), targetId}, {QStringLiteral("flatten"), true}},
+      QString(), [this, targetId](const QJsonObject& result, const QString& error) {
+        if (helperTarget_ != targetId) {
+          return;  // gone meanwhile
+        }
+        if (!error.isEmpty()) {
+          helperTarget_.clear();
+          Complain(QStringLiteral("the bridge's extension cannot be reached: ") + error);
+          return;
+        }
+        helperSession_ = result.value(QStringLiteral("sessionId")).toString();
+      });
+}
+
+void ChromiumSession::ActiveTabs(
+    std::function<void(const std::optional<QStringList>& targetIds)> ready) {
+  if (helperSession_.isEmpty() || !IsTakingRequests()) {
+    ready(std::nullopt);
+    return;
+  }
+  process_->Pipe()->Send(
+      QStringLiteral("Runtime.evaluate"),
+      QJsonObject{{QStringLiteral("expression"), QLatin1String(kActiveTabsCall)},
+                  {QStringLiteral("awaitPromise"), true},
+                  {QStringLiteral("returnByValue"), true}},
+      helperSession_, [ready = std::move(ready)](const QJsonObject& result, const QString& error) {
+        const QJsonValue value =
+            result.value(QStringLiteral("result")).toObject().value(QStringLiteral("value"));
+        if (!error.isEmpty() || result.contains(QStringLiteral("exceptionDetails")) ||
+            !value.isArray()) {
+          ready(std::nullopt);
+          return;
+        }
+        QStringList targetIds;
+        for (const QJsonValue& id : value.toArray()) {
+          targetIds.append(id.toString());
+        }
+        ready(targetIds);
+      });
 }
 
 void ChromiumSession::AddTab(const QString& targetId, const QString& address) {
@@ -267,6 +374,9 @@ void ChromiumSession::MoveTab(const QString& targetId, int windowId) {
           } else {
             CatchUp(std::move(then));
           }
+        },
+        [this](std::function<void(const std::optional<QStringList>&)> ready) {
+          ActiveTabs(std::move(ready));
         },
         this);
     QString error;

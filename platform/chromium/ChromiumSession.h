@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 #include "ChromiumProcess.h"
 #include "ChromiumWindow.h"
@@ -27,12 +28,25 @@ class ChromiumSession : public QObject {
   Q_OBJECT
 
  public:
+  // The bridge's own small extension, which Chromium loads from the profile: the DevTools
+  // protocol does not say which tab of a window is in front, and a page's visibility
+  // does not either once the window is minimised, but the extensions API does. Its
+  // worker answers kActiveTabsCall with the target ids of every window's active tab; the
+  // session keeps a DevTools session attached to it, which also keeps it running.
+  static constexpr char kHelperFolder[] = "kafran-active-tabs";
+  static constexpr char kHelperScript[] = "kafran-active-tabs.js";
+  static constexpr char kActiveTabsCall[] = "kafranActiveTabs()";
+  // Writes the extension into the profile; its folder, or empty when it cannot be written.
+  static QString WriteHelper(const QString& profile);
+
   static constexpr int kSyncIntervalMilliseconds = 1000;
   // A read takes the windows as a sync this recent left them, when no target has come or
   // gone since: the reads of one action come close together.
   static constexpr int kFreshSyncMilliseconds = 100;
 
-  ChromiumSession(const QString& program, const QStringList& arguments, QObject* parent = nullptr);
+  // Chromium is started as program with the arguments, in the profile folder they name.
+  ChromiumSession(const QString& program, const QStringList& arguments, const QString& profile,
+                  QObject* parent = nullptr);
 
   // Starts Chromium; false with the reason when it cannot be started.
   bool Start(QString* error);
@@ -44,6 +58,10 @@ class ChromiumSession : public QObject {
 
   // Whether a request can go to this Chromium: it runs and is not being ended.
   bool IsTakingRequests() const;
+
+  // Gives the target ids of the tabs in front in Chromium's windows, from the helper
+  // extension, or nothing when it cannot be asked.
+  void ActiveTabs(std::function<void(const std::optional<QStringList>& targetIds)> ready);
 
  Q_SIGNALS:
   // Chromium has ended and its process is reaped: its profile is free again.
@@ -62,6 +80,7 @@ class ChromiumSession : public QObject {
   };
 
   void OnEvent(const QString& method, const QJsonObject& params, const QString& sessionId);
+  void AttachHelper(const QString& targetId);
   void AddTab(const QString& targetId, const QString& address);
   void OnTargetDestroyed(const QString& targetId);
   // Asks Chromium where every tab is, and runs then once the windows on the bus match.
@@ -88,6 +107,9 @@ class ChromiumSession : public QObject {
   // Waiting for the sync on its way (or the next one, when one was asked for meanwhile).
   QList<std::function<void()>> syncWaiting_;
   QTimer syncTimer_;
+  // The helper extension's worker and the DevTools session attached to it, once there.
+  QString helperTarget_;
+  QString helperSession_;
   int windowsOpening_ = 0;
   bool hadWindows_ = false;
   bool ending_ = false;

@@ -39,6 +39,12 @@ QString BoundOf(const QString& property) {
   return property.toLower();
 }
 
+// Whether the call writes one edge of the frame.
+bool IsEdgeWrite(const QDBusMessage& message) {
+  return message.interface() == kPropertiesInterface && message.member() == QLatin1String("Set") &&
+         IsBoundsProperty(message.arguments().value(1).toString());
+}
+
 QVariant Wrapped(const QVariant& value) {
   return QVariant::fromValue(QDBusVariant(value));
 }
@@ -46,17 +52,21 @@ QVariant Wrapped(const QVariant& value) {
 }  // namespace
 
 ChromiumWindow::ChromiumWindow(DevToolsPipe* pipe, int windowId, quint32 serial, Sync sync,
-                               QObject* parent)
+                               ActiveTabs activeTabs, QObject* parent)
     : QDBusVirtualObject(parent),
       pipe_(pipe),
       windowId_(windowId),
       serial_(serial),
       sync_(std::move(sync)),
+      activeTabs_(std::move(activeTabs)),
       connectionName_(QStringLiteral("kafran-chromium-window-%1").arg(serial)),
       connection_(connectionName_) {
   settle_.setSingleShot(true);
   settle_.setInterval(kSettleMilliseconds);
   connect(&settle_, &QTimer::timeout, this, &ChromiumWindow::Settle);
+  gather_.setSingleShot(true);
+  gather_.setInterval(kGatherMilliseconds);
+  connect(&gather_, &QTimer::timeout, this, [this] { SendAsked(std::nullopt); });
 }
 
 ChromiumWindow::~ChromiumWindow() {
@@ -135,7 +145,9 @@ ChromiumWindow::Tab* ChromiumWindow::FindTab(const QString& targetId) {
 QString ChromiumWindow::AddressOf(const QString& targetId) const {
   for (const Tab& tab : tabs_) {
     if (tab.targetId == targetId) {
-      return tab.address;
+      // A new window of Chromium's own (its first, or Ctrl+N) shows a new-tab page: blank,
+      // as Kafran's arrange looks for.
+      return ReadsAsBlank(tab.address) ? QStringLiteral("about:blank") : tab.address;
     }
   }
   return QString();
@@ -154,6 +166,17 @@ bool ChromiumWindow::handleMessage(const QDBusMessage& message,
   const Call call{++lastCallId_, message};
   if (message.isReplyRequired()) {
     waiting_.insert(call.id, call);
+  }
+  // A write of one edge adds to the rectangle being gathered; anything else sends it
+  // first, so that it comes after it in Chromium.
+  if (gather_.isActive() && !IsEdgeWrite(message)) {
+    gather_.stop();
+    SendAsked(std::nullopt);
+  }
+  if (!refused_.isEmpty()) {
+    FailChromium(call, QStringLiteral("Chromium nie przesunął okna"),
+                 std::exchange(refused_, QString()));
+    return true;
   }
   QPointer<ChromiumWindow> self(this);
   // A read of what is on screen first lets the session catch up with tabs that moved to
@@ -258,19 +281,33 @@ void ChromiumWindow::GetAll(const Call& call) {
   });
 }
 
-// Each write sends the whole rectangle last asked for with one edge changed, as the
-// stand-in does, so that writes back to back end where asked in any order: a window
-// manager may push a window that is partly off the screen back while it is smaller or
-// larger than asked.
+// The four edges of one arrange come together as one rectangle, sent once: the size
+// first, at the place the window stands, then the place. Sent edge by edge, a window
+// that a write had already moved partly off the screen grew there, a window manager
+// (openbox) pushed it back onto the screen, and Chromium, still believing it where it
+// was sent, skipped the move back. A write that completes the four edges since the last
+// rectangle sent sends it, and answers with what Chromium made of it; any other write
+// answers at once and the rectangle goes kGatherMilliseconds after it, or with the next
+// call on the window, which answers a refusal of that rectangle instead of itself.
 void ChromiumWindow::SetBound(const Call& call, const QString& bound, int value) {
+  const auto write = [this, call, bound, value] {
+    asked_.insert(bound, value);
+    askedAge_.start();
+    gathered_.insert(bound);
+    if (gathered_.size() == kEdges) {
+      gather_.stop();
+      SendAsked(call);
+    } else {
+      Reply(call);
+      gather_.start();
+    }
+  };
   if (!asked_.isEmpty() && askedAge_.elapsed() < kAskedLifetimeMilliseconds) {
-    QJsonObject rectangle = asked_;
-    rectangle.insert(bound, value);
-    SetRectangle(call, asked_, rectangle);
+    write();
     return;
   }
   QPointer<ChromiumWindow> self(this);
-  WithBounds([self, call, bound, value](const QJsonObject& bounds, const QString& error) {
+  WithBounds([self, call, write](const QJsonObject& bounds, const QString& error) {
     if (self == nullptr) {
       return;
     }
@@ -278,36 +315,47 @@ void ChromiumWindow::SetBound(const Call& call, const QString& bound, int value)
       self->FailChromium(call, QStringLiteral("Chromium nie podał położenia okna"), error);
       return;
     }
-    QJsonObject rectangle;
-    for (const char* edge : {"left", "top", "width", "height"}) {
-      rectangle.insert(QLatin1String(edge), bounds.value(QLatin1String(edge)));
+    // Writes sent together all wait for the one answer; the first starts the rectangle,
+    // and the others change it.
+    if (self->asked_.isEmpty() || self->askedAge_.elapsed() >= kAskedLifetimeMilliseconds) {
+      QJsonObject rectangle;
+      for (const char* edge : {"left", "top", "width", "height"}) {
+        rectangle.insert(QLatin1String(edge), bounds.value(QLatin1String(edge)));
+      }
+      self->sent_ = rectangle;
+      self->asked_ = rectangle;
+      self->normal_ =
+          bounds.value(QStringLiteral("windowState")).toString() == QLatin1String("normal");
     }
-    const QJsonObject from = rectangle;
-    rectangle.insert(bound, value);
-    self->normal_ =
-        bounds.value(QStringLiteral("windowState")).toString() == QLatin1String("normal");
-    self->SetRectangle(call, from, rectangle);
+    write();
   });
 }
 
-void ChromiumWindow::SetRectangle(const Call& call, const QJsonObject& from,
-                                  const QJsonObject& to) {
+void ChromiumWindow::SendAsked(const std::optional<Call>& call) {
+  gathered_.clear();
   QPointer<ChromiumWindow> self(this);
-  // Sent before the rectangle asked for changes: from may be it.
-  SendRectangle(from, to, [self, call](const QString& error) {
+  const QJsonObject to = asked_;
+  // Sent before the rectangle last sent changes: the parts that do not change are left out.
+  SendRectangle(sent_, to, [self, call](const QString& error) {
     if (self == nullptr) {
       return;
     }
     if (!error.isEmpty()) {
+      // What Chromium refused is not asked for again with the next edge.
       self->asked_ = QJsonObject();
-      self->FailChromium(call, QStringLiteral("Chromium nie przesunął okna"), error);
+      if (call) {
+        self->FailChromium(*call, QStringLiteral("Chromium nie przesunął okna"), error);
+      } else {
+        self->refused_ = error;
+      }
       return;
     }
-    self->Reply(call);
+    if (call) {
+      self->Reply(*call);
+    }
     self->settle_.start();
   });
-  asked_ = to;
-  askedAge_.start();
+  sent_ = to;
   corrections_ = 0;
 }
 
@@ -365,14 +413,15 @@ void ChromiumWindow::SendRectangle(const QJsonObject& from, const QJsonObject& t
 // the writes have stopped, the window is compared with the rectangle asked for and sent
 // there again, a few times at most.
 void ChromiumWindow::Settle() {
-  if (asked_.isEmpty() || corrections_ >= kMostCorrections) {
+  if (asked_.isEmpty() || !gathered_.isEmpty() || corrections_ >= kMostCorrections) {
     return;
   }
   QPointer<ChromiumWindow> self(this);
   pipe_->Send(QStringLiteral("Browser.getWindowBounds"),
               QJsonObject{{QStringLiteral("windowId"), windowId_}}, QString(),
               [self](const QJsonObject& result, const QString& error) {
-                if (self == nullptr || !error.isEmpty() || self->asked_.isEmpty()) {
+                if (self == nullptr || !error.isEmpty() || self->asked_.isEmpty() ||
+                    !self->gathered_.isEmpty()) {
                   return;
                 }
                 const QJsonObject bounds = result.value(QStringLiteral("bounds")).toObject();
@@ -422,6 +471,31 @@ void ChromiumWindow::WithBounds(BoundsReady ready) {
 }
 
 void ChromiumWindow::WithFrontTab(FrontReady ready) {
+  if (tabs_.size() <= 1) {
+    ready(tabs_.isEmpty() ? QString() : tabs_.constFirst().targetId);
+    return;
+  }
+  QPointer<ChromiumWindow> self(this);
+  activeTabs_([self, ready = std::move(ready)](const std::optional<QStringList>& active) mutable {
+    if (self == nullptr) {
+      return;
+    }
+    if (active) {
+      for (const Tab& tab : std::as_const(self->tabs_)) {
+        if (active->contains(tab.targetId)) {
+          self->front_ = tab.targetId;
+          ready(self->front_);
+          return;
+        }
+      }
+    }
+    // No word from the extension, or none of this window's tabs in its answer (a tab that
+    // moved meanwhile): the pages are asked.
+    self->ProbeVisibility(std::move(ready));
+  });
+}
+
+void ChromiumWindow::ProbeVisibility(FrontReady ready) {
   if (tabs_.size() <= 1) {
     ready(tabs_.isEmpty() ? QString() : tabs_.constFirst().targetId);
     return;
@@ -602,7 +676,8 @@ void ChromiumWindow::FailChromium(const Call& call, const QString& failure, cons
         // A window that went in the meantime has answered the call on its way out.
         if (self != nullptr) {
           self->Fail(call, kChromiumFailed,
-                     QStringLiteral("%1: %2").arg(failure, Shortened(error, kLongestChromiumText)));
+                     QStringLiteral("%1: %2").arg(
+                         failure, Shortened(RefusalInPolish(error), kLongestChromiumText)));
         }
       },
       true);

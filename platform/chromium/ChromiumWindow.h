@@ -7,7 +7,9 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <optional>
@@ -26,9 +28,10 @@
 // round trip to Chromium per window rather than four; a write drops it.
 //
 // The window's tabs are its page targets, which the session moves between windows as
-// Chromium does. The tab on screen stands for the window (LocationURL, Navigate2): the
-// protocol has no word for it, so with several tabs each is asked for its page's
-// visibility, which only the front tab of a window has.
+// Chromium does. The tab in front stands for the window (LocationURL, Navigate2), minimised
+// or not: the protocol has no word for it, so with several tabs the bridge's extension
+// is asked (ChromiumSession.h), and where it cannot answer, each tab for its page's
+// visibility, which only the front tab of a window on screen has.
 class ChromiumWindow : public QDBusVirtualObject {
   Q_OBJECT
 
@@ -36,6 +39,10 @@ class ChromiumWindow : public QDBusVirtualObject {
   static constexpr int kBoundsLifetimeMilliseconds = 200;
   // Writes within this long of the last one change the rectangle that one asked for.
   static constexpr int kAskedLifetimeMilliseconds = 1000;
+  // How long after a write of fewer than the four edges the rectangle is sent, unless a
+  // write of the last edge or another call sends it first.
+  static constexpr int kGatherMilliseconds = 100;
+  static constexpr qsizetype kEdges = 4;
   // How long after the last write the window is compared with the rectangle asked for,
   // and how often it is sent there again at most.
   static constexpr int kSettleMilliseconds = 150;
@@ -54,10 +61,13 @@ class ChromiumWindow : public QDBusVirtualObject {
   // Brings the session's picture of Chromium's windows up to date, which may close this
   // one, then runs the function. Unless forced, a picture taken a moment ago will do.
   using Sync = std::function<void(std::function<void()> then, bool force)>;
+  // Gives the target ids of the tabs in front in Chromium's windows, or nothing.
+  using ActiveTabs =
+      std::function<void(std::function<void(const std::optional<QStringList>& targetIds)>)>;
 
   // A window known to Chromium by windowId; serial is unique among the bridge's windows
   // for as long as it runs, so that the handle is unique on the desktop.
-  ChromiumWindow(DevToolsPipe* pipe, int windowId, quint32 serial, Sync sync,
+  ChromiumWindow(DevToolsPipe* pipe, int windowId, quint32 serial, Sync sync, ActiveTabs activeTabs,
                  QObject* parent = nullptr);
   // Answers the calls still waiting, then leaves the bus: both names go with the
   // connection.
@@ -104,12 +114,15 @@ class ChromiumWindow : public QDBusVirtualObject {
 
   void WithBounds(BoundsReady ready);
   void SetBound(const Call& call, const QString& bound, int value);
-  void SetRectangle(const Call& call, const QJsonObject& from, const QJsonObject& to);
+  // Sends the rectangle asked for; the call, if any, is answered with what Chromium made of
+  // it, and otherwise a refusal answers the next call.
+  void SendAsked(const std::optional<Call>& call);
   // Sends the window from the rectangle it stands at, as far as known, to another.
   void SendRectangle(const QJsonObject& from, const QJsonObject& to,
                      const std::function<void(const QString& error)>& done);
   void Settle();
   void WithFrontTab(FrontReady ready);
+  void ProbeVisibility(FrontReady ready);
   void WithSession(const QString& targetId, SessionReady ready);
   void NavigateTab(const QString& targetId, const QString& sessionId, const Call& call);
   Tab* FindTab(const QString& targetId);
@@ -125,6 +138,7 @@ class ChromiumWindow : public QDBusVirtualObject {
   int windowId_;
   quint32 serial_;
   Sync sync_;
+  ActiveTabs activeTabs_;
   QString connectionName_;
   QDBusConnection connection_;
   QList<Tab> tabs_;
@@ -136,6 +150,12 @@ class ChromiumWindow : public QDBusVirtualObject {
   // The rectangle the last write asked for, which the next writes change one edge of.
   QJsonObject asked_;
   QElapsedTimer askedAge_;
+  // The rectangle last sent to Chromium (or read from it before the first write), the
+  // edges written since, and Chromium's refusal of a rectangle sent with no call waiting.
+  QJsonObject sent_;
+  QSet<QString> gathered_;
+  QTimer gather_;
+  QString refused_;
   QTimer settle_;
   int corrections_ = 0;
   // Whether the window was in the normal state (not maximised, minimised or full screen)

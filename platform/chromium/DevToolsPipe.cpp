@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -86,30 +87,39 @@ void DevToolsPipe::ReadMessages() {
     const ssize_t got = ::read(messageFd_, buffer, sizeof buffer);
     if (got > 0) {
       received_.append(buffer, got);
+      TakeMessages();
       continue;
     }
     if (got < 0 && errno == EINTR) {
       continue;
     }
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      break;
+      return;
     }
     // End of file, or the pipe broke: Chromium has gone. What arrived before still
     // counts.
-    qsizetype end;
-    while ((end = received_.indexOf('\0')) >= 0) {
-      const QByteArray message = received_.left(end);
-      received_.remove(0, end + 1);
-      Dispatch(message);
-    }
     Close();
     return;
   }
+}
+
+void DevToolsPipe::TakeMessages() {
   qsizetype end;
   while (IsOpen() && (end = received_.indexOf('\0')) >= 0) {
     const QByteArray message = received_.left(end);
     received_.remove(0, end + 1);
-    Dispatch(message);
+    if (!std::exchange(skipping_, false)) {
+      Dispatch(message);
+    }
+  }
+  if (received_.size() > kLongestMessage || (skipping_ && !received_.isEmpty())) {
+    if (!skipping_) {
+      std::fprintf(stderr,
+                   "kafran-chromium: a DevTools message longer than %lld bytes was skipped\n",
+                   static_cast<long long>(kLongestMessage));
+    }
+    skipping_ = true;
+    received_.clear();
   }
 }
 

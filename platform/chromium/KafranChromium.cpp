@@ -2,6 +2,7 @@
 // browser window that Kafran lists, saves and arranges (README, "Real Chromium windows").
 // A second bridge on the same bus hands its addresses to the first and ends.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCommandLineParser>
@@ -10,6 +11,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
+#include <QFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <csignal>
@@ -73,17 +75,39 @@ int HandToRunningBridge(const QDBusConnection& bus, QStringList addresses) {
 }
 
 // The folder given, or kafran/<name> in the standard location, made if missing; its
-// absolute path, or empty after saying why it cannot be made.
+// absolute path, or empty after saying why it cannot be made. What it makes is private:
+// the profile holds the person's cookies and passwords, the cache the pages they saw. So
+// is kafran/<name> itself, which is the bridge's own, but not a folder given that was
+// there before, which may be anyone's.
 QString MadeFolder(QString given, QStandardPaths::StandardLocation location, const QString& name,
                    const QString& what) {
-  if (given.isEmpty()) {
+  const bool own = given.isEmpty();
+  if (own) {
     given = QStandardPaths::writableLocation(location) + QStringLiteral("/kafran/") + name;
   }
-  if (!QDir().mkpath(given)) {
+  const mode_t before = ::umask(S_IRWXG | S_IRWXO);
+  const bool made = QDir().mkpath(given);
+  ::umask(before);
+  if (!made) {
     Complain(QStringLiteral("cannot create the %1 folder %2").arg(what, given));
     return QString();
   }
+  if (own && ::chmod(QFile::encodeName(given).constData(), S_IRWXU) != 0) {
+    Complain(QStringLiteral("cannot make the %1 folder %2 private").arg(what, given));
+    return QString();
+  }
   return QDir(given).absolutePath();
+}
+
+// Chromium's sandbox does not run as root, so the bridge starts it without one: say so.
+void WarnWhenRoot() {
+  if (::geteuid() == 0) {
+    std::fputs(
+        "kafran-chromium: uruchomiony jako root, więc Chromium działa bez piaskownicy "
+        "(--no-sandbox): strona, która przełamie zabezpieczenia Chromium, ma dostęp do "
+        "całego systemu. Uruchom most jako zwykły użytkownik.\n",
+        stderr);
+  }
 }
 
 }  // namespace
@@ -167,6 +191,7 @@ int main(int argc, char* argv[]) {
     return HandToRunningBridge(bus, addresses);
   }
 
+  WarnWhenRoot();
   if (!parser.isSet(noWindowOption)) {
     QString error;
     if (!bridge.StartChromium(addresses, &error)) {

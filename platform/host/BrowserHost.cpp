@@ -118,6 +118,10 @@ qulonglong BrowserHost::LastFocused() const {
 }
 
 void BrowserHost::OpenWindow(const QString& address) {
+  if (const std::optional<QString> why = WhyRefused(address)) {
+    sendErrorReply(kAddressRefused, *why);
+    return;
+  }
   setDelayedReply(true);
   const QDBusMessage call = message();
   session_.OpenWindow(address.toStdString(), [this, call](bool opened, const std::string& reason) {

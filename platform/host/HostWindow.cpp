@@ -309,6 +309,7 @@ void HostWindow::FailBrowser(int call, const QString& doing, const CommandAnswer
          QStringLiteral("%1 nie odpowiedział w czasie.").arg(host_->BrowserTitle()));
   } else {
     Fail(call, kRefused,
-         Shortened(QStringLiteral("%1 %2: %3").arg(host_->BrowserTitle(), doing, answer.refusal)));
+         Shortened(QStringLiteral("%1 %2: %3")
+                       .arg(host_->BrowserTitle(), doing, RefusalInPolish(answer.refusal))));
   }
 }

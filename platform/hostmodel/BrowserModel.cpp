@@ -5,15 +5,23 @@
 #include <string_view>
 #include <utility>
 
+#include "BrowserAddresses.h"
+
 namespace {
 
-// Pages a browser shows in a new window of its own, read as the blank page Kafran looks
-// for when it arranges windows; Chromium reports no address at all for a moment.
+// Whether the address reads as blank, by the rules every process that serves a real
+// browser's windows shares. The blank pages are ASCII, so an address with any other byte
+// is none of them.
 bool ReadsAsBlank(std::string_view address) {
-  static constexpr std::array<std::string_view, 6> kBlankPages = {
-      "", "about:blank", "about:newtab", "about:home", "chrome://newtab/", "chrome://new-tab-page/",
-  };
-  return std::find(kBlankPages.begin(), kBlankPages.end(), address) != kBlankPages.end();
+  std::u16string wide;
+  wide.reserve(address.size());
+  for (const char byte : address) {
+    if (static_cast<unsigned char>(byte) >= 0x80) {
+      return false;
+    }
+    wide += static_cast<char16_t>(byte);
+  }
+  return ::ReadsAsBlank(wide);
 }
 
 // The address a tab report gives: the committed one, or while there is none yet, the one

@@ -27,8 +27,25 @@ QByteArray ReadProcFile(qint64 pid, const char* name) {
 
 }  // namespace
 
-BridgeProcess::BridgeProcess(const QStringList& addresses, const QStringList& flags,
-                             bool headless) {
+QStringList BridgeProcess::NamespaceCommand() {
+  for (const QStringList& command :
+       {QStringList{QStringLiteral("unshare"), QStringLiteral("--mount")},
+        QStringList{QStringLiteral("unshare"), QStringLiteral("--mount"),
+                    QStringLiteral("--map-root-user")}}) {
+    QProcess probe;
+    probe.start(command.constFirst(),
+                command.mid(1) + QStringList{QStringLiteral("--propagation"),
+                                             QStringLiteral("private"), QStringLiteral("true")});
+    if (probe.waitForFinished() && probe.exitStatus() == QProcess::NormalExit &&
+        probe.exitCode() == 0) {
+      return command + QStringList{QStringLiteral("--propagation"), QStringLiteral("private")};
+    }
+  }
+  return {};
+}
+
+BridgeProcess::BridgeProcess(const QStringList& addresses, const QStringList& flags, bool headless,
+                             const QList<FolderInPlace>& inPlace) {
   if (!profile_.isValid()) {
     throw std::runtime_error("no temporary folder for the profile");
   }
@@ -46,7 +63,24 @@ BridgeProcess::BridgeProcess(const QStringList& addresses, const QStringList& fl
     arguments.append(QStringLiteral("--headless=new"));
   }
   arguments.append(flags);
-  process_.start(QStringLiteral(KAFRAN_BRIDGE), arguments);
+  if (inPlace.isEmpty()) {
+    process_.start(QStringLiteral(KAFRAN_BRIDGE), arguments);
+  } else {
+    // The shell binds the folders, its arguments in pairs, then becomes the bridge.
+    QStringList command = NamespaceCommand();
+    if (command.isEmpty()) {
+      throw std::runtime_error("no mount namespace for the folders in place");
+    }
+    command += {QStringLiteral("sh"), QStringLiteral("-c"),
+                QStringLiteral("while [ \"$1\" != -- ]; do mount --bind \"$1\" \"$2\" || exit 127; "
+                               "shift 2; done; shift; exec \"$@\""),
+                QStringLiteral("sh")};
+    for (const FolderInPlace& folder : inPlace) {
+      command += {folder.folder, folder.systemFolder};
+    }
+    command += {QStringLiteral("--"), QStringLiteral(KAFRAN_BRIDGE)};
+    process_.start(command.takeFirst(), command + arguments);
+  }
   if (!process_.waitForStarted()) {
     throw std::runtime_error("the bridge did not start: " + process_.errorString().toStdString());
   }

@@ -11,16 +11,27 @@
 // session bus; Chromium's windows may still be on their way.
 class BridgeProcess {
  public:
+  // A folder of the test's own that the bridge and its Chromium see in place of a folder
+  // of the system, in a mount namespace of their own: the system's stays as it is.
+  struct FolderInPlace {
+    QString folder;
+    QString systemFolder;
+  };
+
   // Addresses Chromium opens at start; none starts Chromium only when a window is asked
   // for. The flags go to Chromium on every start, after headless mode unless Chromium is
   // to show its windows on the display.
   explicit BridgeProcess(const QStringList& addresses = {}, const QStringList& flags = {},
-                         bool headless = true);
+                         bool headless = true, const QList<FolderInPlace>& inPlace = {});
   // Ends the bridge, as SIGTERM does, and waits for it.
   ~BridgeProcess();
 
   BridgeProcess(const BridgeProcess&) = delete;
   BridgeProcess& operator=(const BridgeProcess&) = delete;
+
+  // The command that runs a program in a mount namespace of its own on this machine
+  // (as root, or in a user namespace), or none when the kernel allows neither.
+  static QStringList NamespaceCommand();
 
   qint64 Pid() const { return process_.processId(); }
   QString Profile() const { return profile_.path(); }

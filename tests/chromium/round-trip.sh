@@ -29,11 +29,12 @@ tab_driver=$(cd "$(dirname "$0")/tab-driver" && pwd)
 
 # Chromium keeps its windows at least 500 pixels wide on X11; these are wider. The
 # third reaches below the screen's bottom edge (1024).
+start_page_server
 titles=(pierwsza druga trzecia czwarta)
 rectangles=("40 30 640 480" "-20 300 700 500" "300 750 640 480" "700 100 560 400")
 pages=()
-for title in "${titles[@]}"; do pages+=("$(write_page "$title")"); done
-extra=$(write_page dodatkowa)
+for title in "${titles[@]}"; do pages+=("$(served_page "$title")"); done
+extra=$(served_page dodatkowa)
 start_bridge "$bridge" "--load-extension=$tab_driver"
 
 names=()

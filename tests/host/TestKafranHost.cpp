@@ -109,9 +109,10 @@ TEST_F(HostTest, WindowsJoinInTheOrderTheBrowserCreatedThemAndShowTheActiveTab) 
   ListTwoWindows();
   extension_.Send(
       Event("windowCreated", {{QStringLiteral("window"), WindowReport(12, 0, 0, 800, 600)}}));
-  extension_.Send(Event(
-      "tabCreated",
-      {{QStringLiteral("tab"), TabReport(120, 12, QStringLiteral("chrome://newtab/"), true)}}));
+  extension_.Send(
+      Event("tabCreated",
+            {{QStringLiteral("tab"),
+              TabReport(120, 12, QStringLiteral("chrome://new-tab-page-third-party/"), true)}}));
   ASSERT_TRUE(WaitUntil([&] { return OnBus(extension_.WindowName(3)); }));
 
   // Kafran's own collection, as its refresh walks it, finds them in that order. Its
@@ -224,7 +225,7 @@ TEST_F(HostTest, AWindowThatVanishesWhileAskedForLeavesTheBusAndTheOthersStay) {
 TEST_F(HostTest, Navigate2SendsTheActiveTabAndTheBrowsersRefusalComesBackInPolish) {
   ListTwoWindows();
   const QString window = extension_.WindowName(1);
-  QDBusPendingCall refused = Navigate(window, QStringLiteral("file:///etc/hostname"));
+  QDBusPendingCall refused = Navigate(window, QStringLiteral("https://e.example/"));
   QJsonObject command = extension_.NextCommand();
   EXPECT_EQ(Command(command), QStringLiteral("navigate"));
   EXPECT_EQ(command.value(QStringLiteral("tabId")).toInt(), 40);
@@ -232,22 +233,43 @@ TEST_F(HostTest, Navigate2SendsTheActiveTabAndTheBrowsersRefusalComesBackInPolis
   const QDBusMessage error = Finished(refused);
   EXPECT_EQ(error.errorName(), QStringLiteral("pl.kafran.InternetExplorer.Error.Browser"));
   EXPECT_TRUE(error.errorMessage().startsWith(
-      QStringLiteral("Chromium nie otworzył adresu file:///etc/hostname: Illegal URL: xxx")));
+      QStringLiteral("Chromium nie otworzył adresu https://e.example/: Illegal URL: xxx")));
   EXPECT_LE(error.errorMessage().size(), 201);
   EXPECT_EQ(Read(window, QStringLiteral("LocationURL")), QStringLiteral("https://a.example/"));
 
-  // An address too long for one message to the browser, which would end the host, is
-  // refused by the host itself.
-  const QString tooLong = QStringLiteral("https://g.example/") +
-                          QString(NativePort::kLongestOutgoingBytes, QLatin1Char('g'));
-  const QDBusMessage unsent = Finished(Navigate(window, tooLong));
-  EXPECT_EQ(unsent.errorName(), QStringLiteral("pl.kafran.InternetExplorer.Error.Browser"));
-  EXPECT_TRUE(unsent.errorMessage().contains(QStringLiteral("przeglądarka przyjmuje najwyżej")))
-      << unsent.errorMessage().toStdString();
+  // What a window may not show never reaches the browser: the host refuses it in Polish,
+  // as the Chromium bridge does, and the window keeps its address. An address too long
+  // for one message to the browser, which would end the host, is among them.
+  const QString refusals[][2] = {
+      {QStringLiteral("file:///etc/passwd"), QStringLiteral("wskazuje plik na dysku (file:)")},
+      {QStringLiteral("chrome://settings/"), QStringLiteral("strona samej przeglądarki")},
+      {QStringLiteral("mailto:a@a.example"), QStringLiteral("innemu programowi (mailto:)")},
+      {QStringLiteral("javascript:alert(1)"), QStringLiteral("to skrypt")},
+      {QStringLiteral("a.example"), QStringLiteral("nie ma schematu")},
+      {QStringLiteral("https://g.example/") +
+           QString(NativePort::kLongestOutgoingBytes, QLatin1Char('g')),
+       QStringLiteral("jest za długi")},
+  };
+  for (const auto& [address, why] : refusals) {
+    SCOPED_TRACE(address.left(40).toStdString());
+    const QDBusMessage unsent = Finished(Navigate(window, address));
+    EXPECT_EQ(unsent.errorName(), QLatin1String(kBrowserErrorAddressRefused));
+    EXPECT_TRUE(unsent.errorMessage().contains(why)) << unsent.errorMessage().toStdString();
+    EXPECT_EQ(Read(window, QStringLiteral("LocationURL")), QStringLiteral("https://a.example/"));
+  }
+  QDBusMessage openCall = QDBusMessage::createMethodCall(
+      extension_.HostName(), QLatin1String(kHostObjectPath), QLatin1String(kHostInterface),
+      QLatin1String(kHostOpenWindowMethod));
+  openCall << QStringLiteral("file:///etc/passwd");
+  const QDBusMessage notOpened = QDBusConnection::sessionBus().call(openCall);
+  EXPECT_EQ(notOpened.errorName(), QLatin1String(kBrowserErrorAddressRefused));
 
+  // The next command the browser gets is the next address it may show.
   QDBusPendingCall sent = Navigate(window, QStringLiteral("https://f.example/"));
   command = extension_.NextCommand();
   extension_.Answer(command, TabReport(40, 4, QStringLiteral("about:blank"), true));
+  EXPECT_EQ(Command(command), QStringLiteral("navigate"));
+  EXPECT_EQ(command.value(QStringLiteral("url")).toString(), QStringLiteral("https://f.example/"));
   EXPECT_EQ(Finished(sent).type(), QDBusMessage::ReplyMessage);
   // The new page reads at once, and the blank one the tab leaves does not come back.
   EXPECT_EQ(Read(window, QStringLiteral("LocationURL")), QStringLiteral("https://f.example/"));
@@ -300,7 +322,8 @@ TEST_F(HostTest, WritesSendTheWholeRectangleLastAskedForEvenWhenTheBrowserMovedI
   extension_.Answer(command, WindowReport(4, 0, 30, 640, 480));
   EXPECT_EQ(Finished(top).type(), QDBusMessage::ReplyMessage);
 
-  // Chromium refuses a frame mostly off the screen; the refused edge is not sent again.
+  // Chromium refuses a frame mostly off the screen, in English; the person reads what it
+  // allows, in Polish. The refused edge is not sent again.
   QDBusPendingCall width = Set(window, QStringLiteral("Width"), 90000);
   command = extension_.NextCommand();
   expectBounds(command, -50, 30, 90000, 480);
@@ -310,8 +333,9 @@ TEST_F(HostTest, WritesSendTheWholeRectangleLastAskedForEvenWhenTheBrowserMovedI
           "Invalid value for bounds. Bounds must be at least 50% within visible screen space."));
   const QDBusMessage refused = Finished(width);
   EXPECT_EQ(refused.errorName(), QStringLiteral("pl.kafran.InternetExplorer.Error.Browser"));
-  EXPECT_TRUE(refused.errorMessage().startsWith(
-      QStringLiteral("Chromium nie ustawił okna: Invalid value")));
+  EXPECT_EQ(refused.errorMessage(),
+            QStringLiteral("Chromium nie ustawił okna: Chromium ustawia okno tylko tak, by co "
+                           "najmniej połowa jego powierzchni była na ekranie."));
   QDBusPendingCall height = Set(window, QStringLiteral("Height"), 500);
   command = extension_.NextCommand();
   expectBounds(command, -50, 30, 640, 500);
