@@ -152,6 +152,39 @@ TEST_F(HostWindows, AHostKilledAfterTheCountIsGone) {
   EXPECT_TRUE(FreshCountReaches(1));
 }
 
+// A window's own failures read as a window's failures on the session bus do: a refusal in
+// the object's own words (its IErrorInfo), a call the host gave up on as "okno nie
+// odpowiada". The shell's window here lives in this process; the host's in another.
+TEST_F(HostWindows, AWindowsFailuresReadAsTheBussDo) {
+  shell_.AddWindow("http://shell.example/");
+  const HostPublisher host({{1, "http://a.example/", 10, 10, 300, 200}});
+  const InterfacePtr<IShellWindows> windows = CoShellWindows::Create();
+  ASSERT_EQ(windows->Count(), 2);
+  const auto navigate = [&](int index, const char16_t* address) {
+    return CaptureError([&] { Przegladarki::WezOkno(*windows, index)->Navigate2(address); });
+  };
+  EXPECT_EQ(navigate(0, u"refuse:x"),
+            (CapturedError{"EOleSysError",
+                           "Nie można wysłać pod nowy adres okna przeglądarki nr 1: Przeglądarka "
+                           "nie otwiera adresów „refuse:”.",
+                           static_cast<std::int32_t>(0x80004005U)}));
+  EXPECT_EQ(
+      navigate(1, u"timeout:x"),
+      (CapturedError{"EOleSysError",
+                     "Nie można wysłać pod nowy adres okna przeglądarki nr 2: okno nie odpowiada.",
+                     static_cast<std::int32_t>(0x800705B4U)}));
+  // Surprise: Wine 8 does not carry the error object from another process (GetErrorInfo
+  // answers S_FALSE), so there the host's refusal reads as the system's text with its
+  // code; Windows carries it, and the host's own words show.
+  const CapturedError refused = navigate(1, u"refuse:x");
+  EXPECT_EQ(refused.code, static_cast<std::int32_t>(0x80004005U));
+  const std::string lead = "Nie można wysłać pod nowy adres okna przeglądarki nr 2: ";
+  EXPECT_TRUE(
+      refused.message == lead + "Przeglądarka nie otwiera adresów „refuse:”." ||
+      (refused.message.starts_with(lead) && refused.message.ends_with(" (kod 0x80004005).")))
+      << refused.message;
+}
+
 // "Zamknij wszystkie okienka" reaches every window of every host, though each host takes
 // a window out of the table as soon as it closes: both publishers end with their last
 // window.
