@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <string_view>
 
 #include "CodePage.h"
 #include "Errors.h"
