@@ -47,12 +47,12 @@ std::vector<std::string> Addresses(const std::vector<TOkienko>& rows) {
   return addresses;
 }
 
-// Counts a fresh collection until it has the number of windows, for at most half a
-// minute: a window's entry leaves the table a moment after the window closes.
-bool FreshCountReaches(int expected) {
+// Counts the collection until it has the number of windows, for at most half a minute: a
+// window's entry leaves the table a moment after the window closes.
+bool CountReaches(IShellWindows& windows, int expected) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < deadline) {
-    if (CoShellWindows::Create()->Count() == expected) {
+    if (windows.Count() == expected) {
       return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -111,7 +111,7 @@ TEST_F(HostWindows, PositionsHoldUntilTheNextCount) {
   const InterfacePtr<IShellWindows> windows = CoShellWindows::Create();
   ASSERT_EQ(windows->Count(), 3);
   PostMessageA(Przegladarki::WezOkno(*windows, 1)->HWND(), WM_SYSCOMMAND, SC_CLOSE, 0);
-  ASSERT_TRUE(FreshCountReaches(2));
+  ASSERT_TRUE(CountReaches(*CoShellWindows::Create(), 2));
 
   EXPECT_EQ(Przegladarki::WezOkno(*windows, 0)->LocationURL(), u"http://a.example/");
   EXPECT_EQ(Przegladarki::WezOkno(*windows, 2)->LocationURL(), u"http://c.example/");
@@ -129,6 +129,7 @@ TEST_F(HostWindows, PositionsHoldUntilTheNextCount) {
 
 // A host killed between Count and Item: the windows before it answer, then its first call
 // fails as a vanished window does on the session bus; the next Count holds no stale entry.
+// The collection keeps the objects of the windows it saw from one Count to the next.
 TEST_F(HostWindows, AHostKilledAfterTheCountIsGone) {
   const HostPublisher staying({{1, "http://staying.example/", 10, 10, 300, 200}});
   HostPublisher killed({{1, "http://killed.example/", 40, 40, 300, 200},
@@ -149,7 +150,44 @@ TEST_F(HostWindows, AHostKilledAfterTheCountIsGone) {
                                  std::to_string(index + 1) + ": okna już nie ma.");
     EXPECT_TRUE(IsGoneCode(error.code)) << ::testing::PrintToString(error);
   }
-  EXPECT_TRUE(FreshCountReaches(1));
+  // The collection that held the killed host's windows drops them, as a new one never
+  // sees them.
+  EXPECT_TRUE(CountReaches(*windows, 1));
+  EXPECT_EQ(Przegladarki::WezOkno(*windows, 0)->LocationURL(), u"http://staying.example/");
+  EXPECT_EQ(CoShellWindows::Create()->Count(), 1);
+}
+
+// A window's own failures read as a window's failures on the session bus do: a refusal in
+// the object's own words (its IErrorInfo), a call the host gave up on as "okno nie
+// odpowiada". The shell's window here lives in this process; the host's in another.
+TEST_F(HostWindows, AWindowsFailuresReadAsTheBussDo) {
+  shell_.AddWindow("http://shell.example/");
+  const HostPublisher host({{1, "http://a.example/", 10, 10, 300, 200}});
+  const InterfacePtr<IShellWindows> windows = CoShellWindows::Create();
+  ASSERT_EQ(windows->Count(), 2);
+  const auto navigate = [&](int index, const char16_t* address) {
+    return CaptureError([&] { Przegladarki::WezOkno(*windows, index)->Navigate2(address); });
+  };
+  EXPECT_EQ(navigate(0, u"refuse:x"),
+            (CapturedError{"EOleSysError",
+                           "Nie można wysłać pod nowy adres okna przeglądarki nr 1: Przeglądarka "
+                           "nie otwiera adresów „refuse:”.",
+                           static_cast<std::int32_t>(0x80004005U)}));
+  EXPECT_EQ(
+      navigate(1, u"timeout:x"),
+      (CapturedError{"EOleSysError",
+                     "Nie można wysłać pod nowy adres okna przeglądarki nr 2: okno nie odpowiada.",
+                     static_cast<std::int32_t>(0x800705B4U)}));
+  // Surprise: Wine 8 does not carry the error object from another process (GetErrorInfo
+  // answers S_FALSE), so there the host's refusal reads as the system's text with its
+  // code; Windows carries it, and the host's own words show.
+  const CapturedError refused = navigate(1, u"refuse:x");
+  EXPECT_EQ(refused.code, static_cast<std::int32_t>(0x80004005U));
+  const std::string lead = "Nie można wysłać pod nowy adres okna przeglądarki nr 2: ";
+  EXPECT_TRUE(
+      refused.message == lead + "Przeglądarka nie otwiera adresów „refuse:”." ||
+      (refused.message.starts_with(lead) && refused.message.ends_with(" (kod 0x80004005).")))
+      << refused.message;
 }
 
 // "Zamknij wszystkie okienka" reaches every window of every host, though each host takes

@@ -30,7 +30,7 @@ InterfacePtr<Safecall::IDispatch> ComShellWindows::Item(int index) {
 }
 
 void ComShellWindows::TakeSnapshot() {
-  // The old snapshot goes first, so that its references are not held through the walk.
+  // A Count that fails leaves no snapshot behind: the next Item takes one afresh.
   snapshot_.reset();
   std::vector<ComPtr<::IDispatch>> entries;
   std::exception_ptr shellFailure;
@@ -39,10 +39,10 @@ void ComShellWindows::TakeSnapshot() {
   } catch (const Exception&) {
     shellFailure = std::current_exception();
   }
-  std::vector<ComPtr<::IWebBrowser2>> hostWindows;
+  std::vector<HostWindow> hostWindows;
   std::exception_ptr hostFailure;
   try {
-    hostWindows = RunningHostWindows();
+    hostWindows = RunningHostWindows(hostWindows_);
   } catch (const Exception&) {
     hostFailure = std::current_exception();
   }
@@ -53,10 +53,11 @@ void ComShellWindows::TakeSnapshot() {
   if (hostFailure) {
     std::rethrow_exception(hostFailure);
   }
-  for (ComPtr<::IWebBrowser2>& window : hostWindows) {
-    entries.emplace_back(std::move(window));
+  for (const HostWindow& window : hostWindows) {
+    entries.emplace_back(window.browser);
   }
   snapshot_ = std::move(entries);
+  hostWindows_ = std::move(hostWindows);
 }
 
 std::vector<ComPtr<::IDispatch>> ComShellWindows::ShellEntries() {

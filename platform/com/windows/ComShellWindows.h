@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "RunningHostWindows.h"
 #include "safecall/IShellWindows.h"
 
 // The collection of browser windows on Windows: the shell's own (ShellWindows, where
@@ -17,7 +18,7 @@
 // walk by index meets every window once even while windows close or open: Item(i) between
 // two Counts always means the same window. A window that has gone since fails its calls
 // with "okna już nie ma". Holding the entries costs nothing in the browsers; they are
-// released at the next Count or with the collection.
+// released once they leave the table or the shell's list, or with the collection.
 class ComShellWindows : public Safecall::IShellWindows {
  public:
   // Creates nothing yet: the shell's object is asked for at the first Count.
@@ -44,4 +45,6 @@ class ComShellWindows : public Safecall::IShellWindows {
   // it failed (File Explorer restarted).
   Microsoft::WRL::ComPtr<::IShellWindows> shell_;
   std::optional<std::vector<Microsoft::WRL::ComPtr<::IDispatch>>> snapshot_;
+  // The hosts' windows of the last snapshot, whose objects the next one takes over.
+  std::vector<HostWindow> hostWindows_;
 };

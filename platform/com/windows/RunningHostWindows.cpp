@@ -19,6 +19,10 @@ struct Entry {
   std::uint64_t started;
   HostWindowName name;
   ComPtr<IMoniker> moniker;
+
+  std::tuple<std::uint64_t, std::uint32_t, std::uint64_t> Key() const {
+    return {started, name.processId, name.serial};
+  }
 };
 
 // When the process started, in the system's file time; a process that cannot be asked
@@ -71,11 +75,8 @@ std::vector<Entry> HostEntries(IRunningObjectTable& table) {
     }
     entries.push_back({known->second, *name, moniker});
   }
-  const auto key = [](const Entry& entry) {
-    return std::tuple(entry.started, entry.name.processId, entry.name.serial);
-  };
   std::sort(entries.begin(), entries.end(),
-            [&key](const Entry& left, const Entry& right) { return key(left) < key(right); });
+            [](const Entry& left, const Entry& right) { return left.Key() < right.Key(); });
   // A name registered twice is still one window.
   entries.erase(
       std::unique(entries.begin(), entries.end(),
@@ -86,11 +87,20 @@ std::vector<Entry> HostEntries(IRunningObjectTable& table) {
 
 }  // namespace
 
-std::vector<ComPtr<::IWebBrowser2>> RunningHostWindows() {
+std::vector<HostWindow> RunningHostWindows(const std::vector<HostWindow>& known) {
   ComPtr<IRunningObjectTable> table;
   OleCheck(GetRunningObjectTable(0, table.GetAddressOf()));
-  std::vector<ComPtr<::IWebBrowser2>> windows;
+  std::vector<HostWindow> windows;
+  // Both lists are in the same order, so one pass finds every window known before.
+  auto before = known.begin();
   for (const Entry& entry : HostEntries(*table.Get())) {
+    while (before != known.end() && before->key < entry.Key()) {
+      ++before;
+    }
+    if (before != known.end() && before->key == entry.Key()) {
+      windows.push_back(*before);
+      continue;
+    }
     ComPtr<::IUnknown> object;
     const HRESULT found = table->GetObject(entry.moniker.Get(), object.GetAddressOf());
     // Revoked since the walk, or its host has ended.
@@ -104,7 +114,7 @@ std::vector<ComPtr<::IWebBrowser2>> RunningHostWindows() {
       continue;
     }
     OleCheck(asked);
-    windows.push_back(std::move(browser));
+    windows.push_back({entry.Key(), std::move(browser)});
   }
   return windows;
 }

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <string_view>
 
 #include "CodePage.h"
 #include "Errors.h"
@@ -62,10 +61,16 @@ std::u16string ObjectsOwnText(::IUnknown* object, REFIID interfaceId) {
 }
 
 std::string Reason(HRESULT result, ::IUnknown* object, REFIID interfaceId) {
+  // Taken first, whatever the reason, so that no later failure finds it.
+  const std::u16string own = ObjectsOwnText(object, interfaceId);
   if (IsWindowGone(result)) {
     return kWindowGone;
   }
-  if (const std::u16string own = ObjectsOwnText(object, interfaceId); !own.empty()) {
+  // A host's own bound on a call to its browser, or COM's.
+  if (result == HRESULT_FROM_WIN32(ERROR_TIMEOUT) || result == RPC_E_TIMEOUT) {
+    return kWindowNotAnswering;
+  }
+  if (!own.empty()) {
     return WideToAnsi(own);
   }
   char code[11];

@@ -13,7 +13,8 @@ bool IsWindowGone(HRESULT result);
 // Raises EOleSysError with the code when a call on a browser window of the collection
 // failed, worded as on every platform (WindowFailure.h): the failure (a sentence without
 // its full stop, naming the window), then why: "okna już nie ma" for a window that has
-// gone, the object's own text where it gives one through IErrorInfo for the interface,
-// or else the system's text with the code. Success codes pass.
+// gone, "okno nie odpowiada" for a call that timed out (ERROR_TIMEOUT, RPC_E_TIMEOUT), the
+// object's own text where it gives one through IErrorInfo for the interface, or else the
+// system's text with the code. Success codes pass.
 void CheckWindowCall(HRESULT result, const std::string& failure, ::IUnknown* object,
                      REFIID interfaceId);

@@ -9,6 +9,22 @@ namespace {
 HRESULT Gone() {
   return HRESULT_FROM_WIN32(ERROR_INVALID_WINDOW_HANDLE);
 }
+
+// A failure with its text in the thread's error object, as COM's objects give one.
+HRESULT FailWithText(HRESULT code, const wchar_t* text) {
+  ICreateErrorInfo* creating = nullptr;
+  if (SUCCEEDED(CreateErrorInfo(&creating))) {
+    creating->SetGUID(IID_IWebBrowser2);
+    creating->SetDescription(const_cast<LPOLESTR>(text));
+    IErrorInfo* error = nullptr;
+    if (SUCCEEDED(creating->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&error)))) {
+      SetErrorInfo(0, error);
+      error->Release();
+    }
+    creating->Release();
+  }
+  return code;
+}
 }  // namespace
 
 HRESULT BrowserWindow::QueryInterface(REFIID id, void** object) {
@@ -19,6 +35,11 @@ HRESULT BrowserWindow::QueryInterface(REFIID id, void** object) {
       IsEqualIID(id, IID_IWebBrowser) || IsEqualIID(id, IID_IWebBrowserApp) ||
       IsEqualIID(id, IID_IWebBrowser2)) {
     *object = static_cast<IWebBrowser2*>(this);
+    AddRef();
+    return S_OK;
+  }
+  if (IsEqualIID(id, IID_ISupportErrorInfo)) {
+    *object = static_cast<ISupportErrorInfo*>(this);
     AddRef();
     return S_OK;
   }
@@ -119,6 +140,13 @@ HRESULT BrowserWindow::get_HWND(SHANDLE_PTR* handle) {
 HRESULT BrowserWindow::Navigate2(VARIANT* url, VARIANT*, VARIANT*, VARIANT*, VARIANT*) {
   if (url == nullptr || V_VT(url) != VT_BSTR) {
     return E_INVALIDARG;
+  }
+  const std::wstring address = V_BSTR(url);
+  if (address.starts_with(L"refuse:")) {
+    return FailWithText(E_FAIL, L"Przeglądarka nie otwiera adresów „refuse:”.");
+  }
+  if (address.starts_with(L"timeout:")) {
+    return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
   }
   DWORD_PTR ignored = 0;
   return SendMessageTimeoutW(window_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(V_BSTR(url)),

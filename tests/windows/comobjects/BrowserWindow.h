@@ -10,7 +10,7 @@
 // caption), the rectangle and the bars are those of the real window in its process, read
 // and changed through window messages (a window that does not know the bar messages shows
 // none). What Kafran never calls answers E_NOTIMPL.
-class BrowserWindow final : public IWebBrowser2 {
+class BrowserWindow final : public IWebBrowser2, public ISupportErrorInfo {
  public:
   explicit BrowserWindow(HWND window) : window_(window) {}
 
@@ -28,7 +28,14 @@ class BrowserWindow final : public IWebBrowser2 {
     return E_NOTIMPL;
   }
 
-  // What Kafran calls.
+  // Its failures carry a text of their own (IErrorInfo), as a host's do.
+  HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID id) override {
+    return IsEqualIID(id, IID_IWebBrowser2) ? S_OK : S_FALSE;
+  }
+
+  // What Kafran calls. Navigate2 fails as a host does for two kinds of address: "refuse:"
+  // with E_FAIL and a Polish text of its own, as a browser that refuses an address, and
+  // "timeout:" with ERROR_TIMEOUT, as a browser that does not answer in time.
   HRESULT STDMETHODCALLTYPE get_LocationURL(BSTR* url) override;
   HRESULT STDMETHODCALLTYPE get_Left(LONG* value) override;
   HRESULT STDMETHODCALLTYPE put_Left(LONG value) override;
