@@ -119,6 +119,13 @@ bool RotBrowserHost::Publish(int windowId) {
                               moniker, &cookie);
     moniker->Release();
   }
+  if (SUCCEEDED(result)) {
+    // When the window joined, for a collection that puts several hosts' windows in one
+    // order (GetTimeOfLastChange); n orders one host's windows.
+    FILETIME joined{};
+    GetSystemTimeAsFileTime(&joined);
+    table_->NoteChangeTime(cookie, &joined);
+  }
   if (FAILED(result)) {
     std::fprintf(stderr, "kafran-host: window %d is not in the Running Object Table (0x%08lX)\n",
                  windowId, static_cast<unsigned long>(result));

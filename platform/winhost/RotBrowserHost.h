@@ -22,9 +22,10 @@ class ComHandOff;
 // and tabs in step with the extension, and this publishes each window in the Running
 // Object Table as an IWebBrowser2 object (ComBrowserWindow) under the item moniker
 // "!Kafran.Browser.<host's process id>.<n>", n counted from 1 in the order the browser
-// created the windows, and revokes it when the window closes or the host ends. Each
-// window also has a hidden window of the host's own, its HWND, on which the close message
-// (WM_SYSCOMMAND with SC_CLOSE) closes the browser's window.
+// created the windows, with the time it joined as the entry's time of last change, and
+// revokes it when the window closes or the host ends. Each window also has a hidden
+// window of the host's own, its HWND, on which the close message (WM_SYSCOMMAND with
+// SC_CLOSE) closes the browser's window.
 //
 // How a call reaches the browser: Kafran's call arrives on one of COM's RPC threads (the
 // host runs in the multithreaded apartment), which posts the work to the loop's thread,

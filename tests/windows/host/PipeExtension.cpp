@@ -189,6 +189,24 @@ std::uint64_t PipeExtension::LastFocused() const {
   return focused;
 }
 
+std::uint64_t PipeExtension::ChangeTime(const std::wstring& name) {
+  IRunningObjectTable* table = nullptr;
+  IMoniker* moniker = nullptr;
+  FILETIME changed{};
+  if (SUCCEEDED(GetRunningObjectTable(0, &table)) &&
+      SUCCEEDED(CreateItemMoniker(L"!", name.c_str() + 1, &moniker)) &&
+      table->GetTimeOfLastChange(moniker, &changed) != S_OK) {
+    changed = {};
+  }
+  if (moniker != nullptr) {
+    moniker->Release();
+  }
+  if (table != nullptr) {
+    table->Release();
+  }
+  return (std::uint64_t{changed.dwHighDateTime} << 32) | changed.dwLowDateTime;
+}
+
 bool PipeExtension::Listed(const std::wstring& name) {
   IRunningObjectTable* table = nullptr;
   if (FAILED(GetRunningObjectTable(0, &table))) {

@@ -46,6 +46,8 @@ class PipeExtension {
   // be asked.
   std::uint64_t LastFocused() const;
 
+  // The time of last change the table holds for a name, in FILETIME units; 0 for none.
+  static std::uint64_t ChangeTime(const std::wstring& name);
   // Whether the table lists a name.
   static bool Listed(const std::wstring& name);
   // Starts the service that keeps the table (RpcSs) and waits until it runs. Wine starts

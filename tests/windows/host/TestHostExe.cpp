@@ -246,11 +246,16 @@ TEST_F(HostExeTest, TheSharedCasesThroughTheRunningObjectTable) {
   }
 }
 
-TEST_F(HostExeTest, TheHostEndsWithTheBrowserAndLeavesNothingInTheTable) {
+TEST_F(HostExeTest, EntriesHoldWhenTheirWindowJoinedAndTheHostLeavesNothingWhenItEnds) {
   PipeExtension extension;
   extension.Send(kHostCaseListing);
   IWebBrowser2* held = extension.Window(2);
   ASSERT_NE(held, nullptr);
+  // Each entry holds the time its window joined, in the order the browser made them.
+  const std::uint64_t joined[] = {PipeExtension::ChangeTime(extension.WindowName(1)),
+                                  PipeExtension::ChangeTime(extension.WindowName(2))};
+  EXPECT_NE(joined[0], 0U);
+  EXPECT_LE(joined[0], joined[1]);
   EXPECT_EQ(extension.CloseAndWait(), 0);
   EXPECT_FALSE(PipeExtension::Listed(extension.WindowName(1)));
   EXPECT_FALSE(PipeExtension::Listed(extension.WindowName(2)));
