@@ -60,8 +60,8 @@ bool BrowserHost::JoinBus(QString* error) {
   return true;
 }
 
-void BrowserHost::Send(const QString& command, QJsonObject arguments, const Answered& answered,
-                       int timeoutMilliseconds) {
+void BrowserHost::Send(const QString& command, const QJsonObject& arguments,
+                       const Answered& answered, int timeoutMilliseconds) {
   session_.Commands().Send(
       command.toStdString(), FromQtJson(arguments),
       [answered](const CommandReply& reply) {

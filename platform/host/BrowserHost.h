@@ -51,7 +51,7 @@ class BrowserHost : public QObject, protected QDBusContext {
 
   // Sends a command to the extension; answered is called once, with the result, the
   // browser's refusal or, after the time given, a time-out.
-  void Send(const QString& command, QJsonObject arguments, const Answered& answered,
+  void Send(const QString& command, const QJsonObject& arguments, const Answered& answered,
             int timeoutMilliseconds = kAnswerMilliseconds);
 
   // The address the window shows: its active tab's, with the browser's new-tab pages read

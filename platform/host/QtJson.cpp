@@ -40,7 +40,7 @@ Json FromQtJson(const QJsonValue& value) {
       return value.toString().toStdString();
     case QJsonValue::Array: {
       Json::Array items;
-      for (const QJsonValue& item : value.toArray()) {
+      for (const auto& item : value.toArray()) {
         items.push_back(FromQtJson(item));
       }
       return items;

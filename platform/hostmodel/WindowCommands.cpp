@@ -108,7 +108,7 @@ void WindowCommands::ReadFrame(FrameRead done) {
                            });
 }
 
-void WindowCommands::WriteSide(Side side, int value, Finished done) {
+void WindowCommands::WriteSide(Side side, int value, const Finished& done) {
   // A first write asks the browser twice; both share the one call's time.
   const std::uint64_t started = loop_.Now();
   auto apply = [this, side, value, started, done](Rectangle asked) {
@@ -162,7 +162,7 @@ void WindowCommands::WriteSide(Side side, int value, Finished done) {
   });
 }
 
-void WindowCommands::Navigate(const std::string& address, Finished done) {
+void WindowCommands::Navigate(const std::string& address, const Finished& done) {
   const std::optional<int> tab = session_.Model().ActiveTabOf(windowId_);
   if (!tab) {
     done({Outcome::Kind::Refused, "Okno nie ma karty."});

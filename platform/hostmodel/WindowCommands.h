@@ -45,8 +45,8 @@ class WindowCommands {
   int WindowId() const { return windowId_; }
   std::string Address() const;
   void ReadFrame(FrameRead done);
-  void WriteSide(Side side, int value, Finished done);
-  void Navigate(const std::string& address, Finished done);
+  void WriteSide(Side side, int value, const Finished& done);
+  void Navigate(const std::string& address, const Finished& done);
   // Asks the browser to close the window; a refusal goes to the error stream, since the
   // close message has no answer.
   void Close();

@@ -128,7 +128,7 @@ HRESULT ComBrowserWindow::Answer(const RotBrowserHost::Result& result) {
 }
 
 HRESULT ComBrowserWindow::Unknown() {
-  return Answer({E_NOTIMPL, "Okno nie zna tego wywołania.", {}, {}});
+  return Answer(RotBrowserHost::Failure(E_NOTIMPL, "Okno nie zna tego wywołania."));
 }
 
 HRESULT ComBrowserWindow::get_LocationURL(BSTR* url) {
@@ -222,7 +222,7 @@ HRESULT ComBrowserWindow::get_HWND(SHANDLE_PTR* handle) {
 
 HRESULT ComBrowserWindow::Navigate2(VARIANT* url, VARIANT*, VARIANT*, VARIANT*, VARIANT*) {
   if (url == nullptr || V_VT(url) != VT_BSTR) {
-    return Answer({E_INVALIDARG, "Adres musi być tekstem.", {}, {}});
+    return Answer(RotBrowserHost::Failure(E_INVALIDARG, "Adres musi być tekstem."));
   }
   const std::string address = Utf8FromWide(V_BSTR(url), SysStringLen(V_BSTR(url)));
   return Answer(host_.Call(
@@ -237,8 +237,8 @@ HRESULT ComBrowserWindow::KeepBar(bool shown, bool asked) {
   if (shown == asked) {
     return Answer({});
   }
-  return Answer(
-      {E_NOTIMPL, host_.Title() + " nie pozwala ukryć ani pokazać pasków jednego okna.", {}, {}});
+  return Answer(RotBrowserHost::Failure(
+      E_NOTIMPL, host_.Title() + " nie pozwala ukryć ani pokazać pasków jednego okna."));
 }
 
 HRESULT ComBrowserWindow::get_AddressBar(VARIANT_BOOL* value) {

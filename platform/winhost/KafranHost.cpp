@@ -15,6 +15,7 @@
 #include "HostCaller.h"
 #include "HostNames.h"
 #include "RotBrowserHost.h"
+#include "StartingBrowser.h"
 #include "WideText.h"
 #include "WindowsHostLoop.h"
 
@@ -34,7 +35,7 @@ std::vector<std::string> Arguments() {
 }  // namespace
 
 int main() {
-  const std::optional<HostCaller> caller = HostCaller::Of(Arguments());
+  std::optional<HostCaller> caller = HostCaller::Of(Arguments());
   if (!caller) {
     std::fprintf(stderr,
                  "kafran-host: Edge, Chrome or Firefox starts this program for the Kafran "
@@ -48,20 +49,20 @@ int main() {
     std::fprintf(stderr, "kafran-host: COM did not start\n");
     return 1;
   }
-  int code = 0;
-  {
-    WindowsHostLoop loop;
-    RotBrowserHost host(loop, *caller);
-    std::string error;
-    if (host.Start(&error)) {
-      loop.Run();
-    } else {
-      std::fprintf(stderr, "kafran-host: no window can be shown to Kafran: %s\n", error.c_str());
-      code = 1;
-    }
+  if (caller->kind == "chromium") {
+    caller->title = StartingChromiumBrowser();
   }
-  CoUninitialize();
+  WindowsHostLoop loop;
+  RotBrowserHost host(loop, *caller);
+  std::string error;
+  if (!host.Start(&error)) {
+    std::fprintf(stderr, "kafran-host: no window can be shown to Kafran: %s\n", error.c_str());
+    return 1;
+  }
+  loop.Run();
+  // The windows have left the table (the host ends so when the browser goes). The reader
+  // and the writer may still wait on the browser's pipes, and COM's threads on the host:
+  // the process ends here, without taking down what they use.
   std::fflush(stderr);
-  // The reader and the writer may still wait on the browser's pipes.
-  ExitProcess(static_cast<UINT>(code));
+  ExitProcess(0);
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ComBrowserWindow.h"
+#include "ComHandOff.h"
 
 namespace {
 
@@ -75,6 +76,21 @@ bool RotBrowserHost::Start(std::string* error) {
     *error = code;
     return false;
   }
+  // The host's own object, for launchers; the host serves its browser without it.
+  handOff_ = new ComHandOff(*this);
+  const std::wstring name = std::wstring(kHostNamePrefix) + std::to_wstring(GetCurrentProcessId());
+  IMoniker* moniker = nullptr;
+  HRESULT registered = CreateItemMoniker(L"!", name.c_str(), &moniker);
+  if (SUCCEEDED(registered)) {
+    registered =
+        table_->Register(ROTFLAGS_REGISTRATIONKEEPSALIVE, handOff_, moniker, &handOffCookie_);
+    moniker->Release();
+  }
+  if (FAILED(registered)) {
+    handOffCookie_ = 0;
+    std::fprintf(stderr, "kafran-host: launchers cannot reach the host (0x%08lX)\n",
+                 static_cast<unsigned long>(registered));
+  }
   port_.Start();
   return true;
 }
@@ -102,6 +118,13 @@ bool RotBrowserHost::Publish(int windowId) {
     result = table_->Register(ROTFLAGS_REGISTRATIONKEEPSALIVE, static_cast<IWebBrowser2*>(object),
                               moniker, &cookie);
     moniker->Release();
+  }
+  if (SUCCEEDED(result)) {
+    // When the window joined, for a collection that puts several hosts' windows in one
+    // order (GetTimeOfLastChange); n orders one host's windows.
+    FILETIME joined{};
+    GetSystemTimeAsFileTime(&joined);
+    table_->NoteChangeTime(cookie, &joined);
   }
   if (FAILED(result)) {
     std::fprintf(stderr, "kafran-host: window %d is not in the Running Object Table (0x%08lX)\n",
@@ -132,6 +155,12 @@ void RotBrowserHost::Withdraw(int windowId) {
 }
 
 void RotBrowserHost::End() {
+  if (handOffCookie_ != 0) {
+    table_->Revoke(std::exchange(handOffCookie_, 0));
+  }
+  if (handOff_ != nullptr) {
+    std::exchange(handOff_, nullptr)->Release();
+  }
   while (!windows_.empty()) {
     Withdraw(windows_.begin()->first);
   }
@@ -143,30 +172,45 @@ RotBrowserHost::Result RotBrowserHost::ResultOf(const WindowCommands::Outcome& o
     case WindowCommands::Outcome::Kind::Done:
       return {};
     case WindowCommands::Outcome::Kind::Gone:
-      return {HRESULT_FROM_WIN32(ERROR_INVALID_WINDOW_HANDLE), outcome.text, {}, {}};
+      return Failure(HRESULT_FROM_WIN32(ERROR_INVALID_WINDOW_HANDLE), outcome.text);
     case WindowCommands::Outcome::Kind::TimedOut:
-      return {HRESULT_FROM_WIN32(ERROR_TIMEOUT), outcome.text, {}, {}};
+      return Failure(HRESULT_FROM_WIN32(ERROR_TIMEOUT), outcome.text);
     case WindowCommands::Outcome::Kind::Refused:
       break;
   }
-  return {E_FAIL, outcome.text, {}, {}};
+  return Failure(E_FAIL, outcome.text);
+}
+
+RotBrowserHost::Result RotBrowserHost::Failure(HRESULT code, std::string text) {
+  Result failure;
+  failure.code = code;
+  failure.text = std::move(text);
+  return failure;
+}
+
+RotBrowserHost::Result RotBrowserHost::Run(std::function<void(const Finish& finish)> operation,
+                                           int waitMilliseconds) {
+  auto waiting = std::make_shared<Waiting>();
+  loop_.Post([operation = std::move(operation), waiting] {
+    operation([waiting](Result result) { waiting->Finish(std::move(result)); });
+  });
+  if (std::optional<Result> result = waiting->Wait(waitMilliseconds)) {
+    return std::move(*result);
+  }
+  return Failure(HRESULT_FROM_WIN32(ERROR_TIMEOUT), caller_.title + " nie odpowiedział w czasie.");
 }
 
 RotBrowserHost::Result RotBrowserHost::Call(int windowId, Operation operation) {
-  auto waiting = std::make_shared<Waiting>();
-  loop_.Post([this, windowId, operation = std::move(operation), waiting] {
-    const auto found = windows_.find(windowId);
-    if (found == windows_.end()) {
-      waiting->Finish(ResultOf(WindowCommands::Gone()));
-      return;
-    }
-    operation(*found->second.commands,
-              [waiting](Result result) { waiting->Finish(std::move(result)); });
-  });
-  if (std::optional<Result> result = waiting->Wait(kCallMilliseconds)) {
-    return std::move(*result);
-  }
-  return {HRESULT_FROM_WIN32(ERROR_TIMEOUT), caller_.title + " nie odpowiedział w czasie.", {}, {}};
+  return Run(
+      [this, windowId, operation = std::move(operation)](const Finish& finish) {
+        const auto found = windows_.find(windowId);
+        if (found == windows_.end()) {
+          finish(ResultOf(WindowCommands::Gone()));
+          return;
+        }
+        operation(*found->second.commands, finish);
+      },
+      kCallMilliseconds);
 }
 
 LRESULT CALLBACK RotBrowserHost::HandleProcedure(HWND window, UINT message, WPARAM wParam,

@@ -3,6 +3,7 @@
 #include <objidl.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,14 +16,16 @@
 #include "WindowsHostLoop.h"
 
 class ComBrowserWindow;
+class ComHandOff;
 
 // The Windows host's side of one browser: the shared model keeps the browser's windows
 // and tabs in step with the extension, and this publishes each window in the Running
 // Object Table as an IWebBrowser2 object (ComBrowserWindow) under the item moniker
 // "!Kafran.Browser.<host's process id>.<n>", n counted from 1 in the order the browser
-// created the windows, and revokes it when the window closes or the host ends. Each
-// window also has a hidden window of the host's own, its HWND, on which the close message
-// (WM_SYSCOMMAND with SC_CLOSE) closes the browser's window.
+// created the windows, with the time it joined as the entry's time of last change, and
+// revokes it when the window closes or the host ends. Each window also has a hidden
+// window of the host's own, its HWND, on which the close message (WM_SYSCOMMAND with
+// SC_CLOSE) closes the browser's window.
 //
 // How a call reaches the browser: Kafran's call arrives on one of COM's RPC threads (the
 // host runs in the multithreaded apartment), which posts the work to the loop's thread,
@@ -38,12 +41,16 @@ class RotBrowserHost {
     std::string text;
     WindowCommands::Rectangle frame;
     std::string address;
+    std::uint64_t lastFocused = 0;
   };
   using Finish = std::function<void(Result result)>;
   using Operation = std::function<void(WindowCommands& window, const Finish& finish)>;
 
   // The prefix of every window's name in the Running Object Table.
   static constexpr wchar_t kNamePrefix[] = L"Kafran.Browser.";
+  // The host's own name there, followed by its process id: a launcher asks it for a
+  // blank window (ComHandOff).
+  static constexpr wchar_t kHostNamePrefix[] = L"Kafran.Host.";
   // How long an RPC thread waits for the loop: the model's own bound, and a little.
   static constexpr int kCallMilliseconds = CommandChannel::kAnswerMilliseconds + 400;
 
@@ -62,7 +69,11 @@ class RotBrowserHost {
   // Runs the operation on the loop's thread on the window and waits for its finish;
   // called on an RPC thread. A window that has gone answers "gone".
   Result Call(int windowId, Operation operation);
+  // Runs the operation on the loop's thread and waits for its finish, at most the time
+  // given (then a time-out); called on an RPC thread.
+  Result Run(std::function<void(const Finish& finish)> operation, int waitMilliseconds);
   static Result ResultOf(const WindowCommands::Outcome& outcome);
+  static Result Failure(HRESULT code, std::string text);
 
  private:
   struct Published {
@@ -82,6 +93,8 @@ class RotBrowserHost {
   StdioPort port_;
   HostSession session_;
   IRunningObjectTable* table_ = nullptr;
+  ComHandOff* handOff_ = nullptr;
+  DWORD handOffCookie_ = 0;
   std::unordered_map<int, Published> windows_;
   std::unordered_map<HWND, int> handles_;
   unsigned serial_ = 0;

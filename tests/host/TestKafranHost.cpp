@@ -359,6 +359,24 @@ TEST_F(HostTest, TheCloseMessageClosesTheWindowAndOtherMessagesDoNothing) {
   EXPECT_EQ(command.value(QStringLiteral("windowId")).toInt(), 9);
 }
 
+TEST_F(HostTest, ReadsAreAnsweredWhileTheBrowserLeavesTheHostsMessagesUnread) {
+  ListTwoWindows();
+  const QString window = extension_.WindowName(1);
+  // Two commands more than the pipe to the browser holds, which the test does not read
+  // while it waits for its read.
+  const QString address = QStringLiteral("https://g.example/") + QString(400000, QLatin1Char('g'));
+  QDBusPendingCall first = Navigate(window, address);
+  QDBusPendingCall second = Navigate(window, address);
+  EXPECT_EQ(Read(window, QStringLiteral("LocationURL")), QStringLiteral("https://a.example/"));
+  for (QDBusPendingCall* navigate : {&first, &second}) {
+    const QJsonObject command = extension_.NextCommand();
+    EXPECT_EQ(command.value(QStringLiteral("url")).toString(), address);
+    extension_.Refuse(command, QStringLiteral("Refused."));
+    EXPECT_EQ(Finished(*navigate).errorName(),
+              QStringLiteral("pl.kafran.InternetExplorer.Error.Browser"));
+  }
+}
+
 TEST_F(HostTest, BarsTheBrowserCannotChangeGiveAnHonestError) {
   ListTwoWindows();
   struct Case {

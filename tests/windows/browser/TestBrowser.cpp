@@ -11,7 +11,10 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
+
+#include "HostHandOff.h"
 
 namespace {
 
@@ -139,6 +142,16 @@ int main() {
     }
   }
   LocalFree(arguments);
+  // Where the Kafran extension's host runs, the browser that had the focus last opens the
+  // window, as Internet Explorer's launcher does on the Linux side.
+  const HostHandOff handOff = HostHandOff::OpenWindow(address);
+  if (handOff.outcome == HostHandOff::Outcome::Opened) {
+    return 0;
+  }
+  if (handOff.outcome == HostHandOff::Outcome::Refused) {
+    std::fprintf(stderr, "iexplore: %s\n", handOff.reason.c_str());
+    return 1;
+  }
 
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW windowClass{};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <objbase.h>
+#include <oleauto.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -35,6 +36,10 @@ std::wstring Wide(const std::string& text) {
 
 std::wstring PipeExtension::ChromiumArguments() {
   return Wide(kChromiumExtensionOrigin) + L" --parent-window=0";
+}
+
+std::wstring PipeExtension::FirefoxArguments() {
+  return L"C:\\kafran\\pl.kafran.host.json " + Wide(kFirefoxExtensionId);
 }
 
 PipeExtension::PipeExtension(const std::wstring& arguments) {
@@ -150,6 +155,56 @@ int PipeExtension::CloseAndWait() {
 std::wstring PipeExtension::WindowName(int serial) const {
   return L"!Kafran.Browser." + std::to_wstring(process_.dwProcessId) + L"." +
          std::to_wstring(serial);
+}
+
+std::uint64_t PipeExtension::LastFocused() const {
+  const std::wstring name = L"Kafran.Host." + std::to_wstring(process_.dwProcessId);
+  IRunningObjectTable* table = nullptr;
+  IMoniker* moniker = nullptr;
+  IUnknown* object = nullptr;
+  IDispatch* host = nullptr;
+  std::uint64_t focused = 0;
+  if (SUCCEEDED(GetRunningObjectTable(0, &table)) &&
+      SUCCEEDED(CreateItemMoniker(L"!", name.c_str(), &moniker)) &&
+      SUCCEEDED(table->GetObject(moniker, &object)) &&
+      SUCCEEDED(object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&host)))) {
+    LPOLESTR names[] = {const_cast<LPOLESTR>(L"LastFocused")};
+    DISPID member = 0;
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    VARIANT result;
+    VariantInit(&result);
+    if (SUCCEEDED(host->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &member)) &&
+        SUCCEEDED(host->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none,
+                               &result, nullptr, nullptr)) &&
+        V_VT(&result) == VT_UI8) {
+      focused = V_UI8(&result);
+    }
+  }
+  for (IUnknown* held : {static_cast<IUnknown*>(host), object, static_cast<IUnknown*>(moniker),
+                         static_cast<IUnknown*>(table)}) {
+    if (held != nullptr) {
+      held->Release();
+    }
+  }
+  return focused;
+}
+
+std::uint64_t PipeExtension::ChangeTime(const std::wstring& name) {
+  IRunningObjectTable* table = nullptr;
+  IMoniker* moniker = nullptr;
+  FILETIME changed{};
+  if (SUCCEEDED(GetRunningObjectTable(0, &table)) &&
+      SUCCEEDED(CreateItemMoniker(L"!", name.c_str() + 1, &moniker)) &&
+      table->GetTimeOfLastChange(moniker, &changed) != S_OK) {
+    changed = {};
+  }
+  if (moniker != nullptr) {
+    moniker->Release();
+  }
+  if (table != nullptr) {
+    table->Release();
+  }
+  return (std::uint64_t{changed.dwHighDateTime} << 32) | changed.dwLowDateTime;
 }
 
 bool PipeExtension::Listed(const std::wstring& name) {

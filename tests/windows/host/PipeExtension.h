@@ -5,6 +5,7 @@
 #include <exdisp.h>
 // clang-format on
 
+#include <cstdint>
 #include <string>
 
 #include "Json.h"
@@ -15,6 +16,8 @@ class PipeExtension {
  public:
   // The arguments Chrome and Edge give the host on Windows.
   static std::wstring ChromiumArguments();
+  // The arguments Firefox gives it.
+  static std::wstring FirefoxArguments();
 
   // Starts the host (KAFRAN_HOST_EXE in the environment) with the arguments.
   explicit PipeExtension(const std::wstring& arguments = ChromiumArguments());
@@ -39,6 +42,12 @@ class PipeExtension {
   std::wstring WindowName(int serial) const;
   // That window's object, once it is in the table; null when it does not come.
   IWebBrowser2* Window(int serial) const;
+  // What the host's own object in the table answers for LastFocused; 0 when it cannot
+  // be asked.
+  std::uint64_t LastFocused() const;
+
+  // The time of last change the table holds for a name, in FILETIME units; 0 for none.
+  static std::uint64_t ChangeTime(const std::wstring& name);
   // Whether the table lists a name.
   static bool Listed(const std::wstring& name);
   // Starts the service that keeps the table (RpcSs) and waits until it runs. Wine starts
