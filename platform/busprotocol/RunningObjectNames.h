@@ -18,6 +18,11 @@
 inline constexpr char kHostWindowItemPrefix[] = "Kafran.Browser.";
 inline constexpr char16_t kHostWindowDisplayPrefix[] = u"!Kafran.Browser.";
 
+// Each host's own object, where a launcher asks for a blank window: the item and display
+// name, followed by the host's process id in decimal.
+inline constexpr char kHostItemPrefix[] = "Kafran.Host.";
+inline constexpr char16_t kHostDisplayPrefix[] = u"!Kafran.Host.";
+
 struct HostWindowName {
   std::uint32_t processId = 0;
   std::uint64_t serial = 0;

@@ -2,6 +2,7 @@
 
 #include <oleauto.h>
 
+#include "BrowserAddresses.h"
 #include "WideText.h"
 
 namespace {
@@ -223,6 +224,14 @@ HRESULT ComBrowserWindow::get_HWND(SHANDLE_PTR* handle) {
 HRESULT ComBrowserWindow::Navigate2(VARIANT* url, VARIANT*, VARIANT*, VARIANT*, VARIANT*) {
   if (url == nullptr || V_VT(url) != VT_BSTR) {
     return Answer(RotBrowserHost::Failure(E_INVALIDARG, "Adres musi być tekstem."));
+  }
+  // The addresses a window may not be sent to are refused here, before the browser sees
+  // them, by the rules the Linux hosts and the bridge follow.
+  const std::u16string_view wide(reinterpret_cast<const char16_t*>(V_BSTR(url)),
+                                 SysStringLen(V_BSTR(url)));
+  if (const std::optional<std::u16string> why = WhyRefused(wide)) {
+    return Answer(RotBrowserHost::Failure(
+        E_INVALIDARG, Utf8FromWide(reinterpret_cast<const wchar_t*>(why->data()), why->size())));
   }
   const std::string address = Utf8FromWide(V_BSTR(url), SysStringLen(V_BSTR(url)));
   return Answer(host_.Call(

@@ -2,6 +2,7 @@
 
 #include <oleauto.h>
 
+#include "BrowserAddresses.h"
 #include "WideText.h"
 
 namespace {
@@ -117,20 +118,31 @@ HRESULT ComHandOff::Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* 
     }
     return DISP_E_TYPEMISMATCH;
   }
+  const std::u16string_view wide(reinterpret_cast<const char16_t*>(V_BSTR(&address)),
+                                 SysStringLen(V_BSTR(&address)));
+  const std::optional<std::u16string> refused = WhyRefused(wide);
   const std::string text = Utf8FromWide(V_BSTR(&address), SysStringLen(V_BSTR(&address)));
   VariantClear(&address);
   const std::string& title = host_.Title();
-  const RotBrowserHost::Result opened = host_.Run(
-      [this, text, title](const RotBrowserHost::Finish& finish) {
-        host_.Session().OpenWindow(text, [finish, title](bool done, const std::string& reason) {
-          if (done) {
-            finish({});
-          } else {
-            finish(RotBrowserHost::Failure(E_FAIL, title + " nie otworzył okna: " + reason));
-          }
-        });
-      },
-      kOpenWaitMilliseconds);
+  // An address no window may show is refused before the browser sees it, by the rules
+  // every host and the bridge follow.
+  const RotBrowserHost::Result opened =
+      refused ? RotBrowserHost::Failure(
+                    E_INVALIDARG, Utf8FromWide(reinterpret_cast<const wchar_t*>(refused->data()),
+                                               refused->size()))
+              : host_.Run(
+                    [this, text, title](const RotBrowserHost::Finish& finish) {
+                      host_.Session().OpenWindow(
+                          text, [finish, title](bool done, const std::string& reason) {
+                            if (done) {
+                              finish({});
+                            } else {
+                              finish(RotBrowserHost::Failure(
+                                  E_FAIL, title + " nie otworzył okna: " + reason));
+                            }
+                          });
+                    },
+                    kOpenWaitMilliseconds);
   if (SUCCEEDED(opened.code)) {
     if (result != nullptr) {
       VariantInit(result);

@@ -8,6 +8,8 @@
 
 #include "ComBrowserWindow.h"
 #include "ComHandOff.h"
+#include "RunningObjectNames.h"
+#include "WideText.h"
 
 namespace {
 
@@ -78,7 +80,9 @@ bool RotBrowserHost::Start(std::string* error) {
   }
   // The host's own object, for launchers; the host serves its browser without it.
   handOff_ = new ComHandOff(*this);
-  const std::wstring name = std::wstring(kHostNamePrefix) + std::to_wstring(GetCurrentProcessId());
+  // The host's own object, followed by its process id: a launcher asks it for a blank
+  // window (ComHandOff).
+  const std::wstring name = WideFromUtf8(kHostItemPrefix + std::to_string(GetCurrentProcessId()));
   IMoniker* moniker = nullptr;
   HRESULT registered = CreateItemMoniker(L"!", name.c_str(), &moniker);
   if (SUCCEEDED(registered)) {
@@ -107,8 +111,8 @@ bool RotBrowserHost::Publish(int windowId) {
     return false;
   }
   SetWindowLongPtrW(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  const std::wstring name = std::wstring(kNamePrefix) + std::to_wstring(GetCurrentProcessId()) +
-                            L"." + std::to_wstring(serial);
+  const std::wstring name =
+      WideFromUtf8(HostWindowItem(HostWindowName{GetCurrentProcessId(), serial}));
   auto* object = new ComBrowserWindow(*this, windowId, handle);
   IMoniker* moniker = nullptr;
   DWORD cookie = 0;

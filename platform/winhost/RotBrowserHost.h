@@ -46,11 +46,6 @@ class RotBrowserHost {
   using Finish = std::function<void(Result result)>;
   using Operation = std::function<void(WindowCommands& window, const Finish& finish)>;
 
-  // The prefix of every window's name in the Running Object Table.
-  static constexpr wchar_t kNamePrefix[] = L"Kafran.Browser.";
-  // The host's own name there, followed by its process id: a launcher asks it for a
-  // blank window (ComHandOff).
-  static constexpr wchar_t kHostNamePrefix[] = L"Kafran.Host.";
   // How long an RPC thread waits for the loop: the model's own bound, and a little.
   static constexpr int kCallMilliseconds = CommandChannel::kAnswerMilliseconds + 400;
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace {
+#include "RunningObjectNames.h"
 
-constexpr std::wstring_view kHostNamePrefix = L"!Kafran.Host.";
+namespace {
 
 std::string Narrow(BSTR text) {
   const int length = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(SysStringLen(text)),
@@ -53,7 +53,8 @@ IDispatch* LastFocusedHost() {
     IDispatch* host = nullptr;
     if (SUCCEEDED(CreateBindCtx(0, &context)) &&
         SUCCEEDED(moniker->GetDisplayName(context, nullptr, &display)) &&
-        std::wstring_view(display).starts_with(kHostNamePrefix) &&
+        std::u16string_view(reinterpret_cast<const char16_t*>(display))
+            .starts_with(kHostDisplayPrefix) &&
         SUCCEEDED(table->GetObject(moniker, &object)) &&
         SUCCEEDED(object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&host)))) {
       VARIANT focused;
