@@ -1,6 +1,7 @@
 #include "BrowserRefusals.h"
 
 #include <array>
+#include <string>
 
 namespace {
 
@@ -28,4 +29,28 @@ std::optional<std::u16string> RefusalInPolish(std::u16string_view browserText) {
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::string> RefusalInPolish(std::string_view browserTextUtf8) {
+  // The marks are ASCII: any other byte may stand for itself while they are looked for.
+  std::u16string wide;
+  wide.reserve(browserTextUtf8.size());
+  for (const char byte : browserTextUtf8) {
+    wide += static_cast<char16_t>(static_cast<unsigned char>(byte));
+  }
+  const std::optional<std::u16string> polish = RefusalInPolish(wide);
+  if (!polish) {
+    return std::nullopt;
+  }
+  // The sentences are ours, each character below U+0800.
+  std::string utf8;
+  for (const char16_t character : *polish) {
+    if (character < 0x80) {
+      utf8 += static_cast<char>(character);
+    } else {
+      utf8 += static_cast<char>(0xC0 | (character >> 6));
+      utf8 += static_cast<char>(0x80 | (character & 0x3F));
+    }
+  }
+  return utf8;
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "BrowserRefusals.h"
+
 namespace {
 
 // An address in an error leaves room for the browser's reason.
@@ -64,7 +66,11 @@ WindowCommands::Outcome WindowCommands::Failure(const std::string& doing,
   if (reply.timedOut) {
     return {Outcome::Kind::TimedOut, browserTitle_ + " nie odpowiedział w czasie."};
   }
-  return {Outcome::Kind::Refused, Shortened(browserTitle_ + " " + doing + ": " + reply.refusal)};
+  // A refusal the browser gives in English that a person meets says in Polish what the
+  // browser allows, as on every host.
+  const std::optional<std::string> polish = RefusalInPolish(reply.refusal);
+  return {Outcome::Kind::Refused,
+          Shortened(browserTitle_ + " " + doing + ": " + polish.value_or(reply.refusal))};
 }
 
 void WindowCommands::ReadFrame(FrameRead done) {

@@ -82,7 +82,9 @@ const std::vector<HostCase>& HostCases() {
                {Kind::Set, 1, "Width", 90000},
                R"({"command":"setBounds","bounds":{"left":-50,"top":30,"width":90000,"height":480}})",
                {}, "Invalid value for bounds. Bounds must be at least 50% within visible screen.",
-               Outcome::Refused, "Chromium nie ustawił okna: Invalid value for bounds."),
+               Outcome::Refused,
+               "Chromium nie ustawił okna: Chromium nie przyjmuje takiego położenia ani rozmiaru "
+               "okna."),
            Call(
                {Kind::Set, 1, "Height", 500},
                R"({"command":"setBounds","bounds":{"left":-50,"top":30,"width":640,"height":500}})",
@@ -90,10 +92,13 @@ const std::vector<HostCase>& HostCases() {
        }},
       {"Navigate2 sends the active tab, and the browser's refusal comes back in Polish",
        {
-           Call({Kind::Navigate, 1, "file:///etc/hostname", 0},
-                R"({"command":"navigate","tabId":40,"url":"file:///etc/hostname"})", {},
+           Call({Kind::Navigate, 1, "https://refused.example/", 0},
+                R"({"command":"navigate","tabId":40,"url":"https://refused.example/"})", {},
                 "Illegal URL: " + std::string(300, 'x'), Outcome::Refused,
-                "Chromium nie otworzył adresu file:///etc/hostname: Illegal URL: xxx"),
+                "Chromium nie otworzył adresu https://refused.example/: Illegal URL: xxx"),
+           // An address no window may show never reaches the browser.
+           Call({Kind::Navigate, 1, "file:///etc/hostname", 0}, {}, {}, {}, Outcome::AddressRefused,
+                "Adres „file:///etc/hostname”"),
            Address(1, "https://a.example/"),
            Call({Kind::Navigate, 1, "https://f.example/", 0},
                 R"({"command":"navigate","tabId":40,"url":"https://f.example/"})",

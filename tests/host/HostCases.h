@@ -26,7 +26,18 @@ struct HostCall {
 
 struct HostStep {
   // Pending: the call goes on into the next step.
-  enum class Outcome { Value, Done, Refused, TimedOut, NotSupported, Gone, Pending };
+  // AddressRefused: refused by the rules of what a window may show, before the browser
+  // sees the address.
+  enum class Outcome {
+    Value,
+    Done,
+    Refused,
+    AddressRefused,
+    TimedOut,
+    NotSupported,
+    Gone,
+    Pending
+  };
   // An event the extension sends first, or empty.
   std::string event;
   HostCall call;

@@ -546,6 +546,11 @@ TEST(HostCases, OverTheBus) {
           EXPECT_TRUE(reply.errorMessage().startsWith(expected))
               << reply.errorMessage().toStdString();
           break;
+        case Outcome::AddressRefused:
+          EXPECT_EQ(reply.errorName(), QLatin1String(kBrowserErrorAddressRefused));
+          EXPECT_TRUE(reply.errorMessage().startsWith(expected))
+              << reply.errorMessage().toStdString();
+          break;
         case Outcome::TimedOut:
           EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.NoReply"));
           EXPECT_EQ(reply.errorMessage(), expected);

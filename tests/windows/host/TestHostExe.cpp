@@ -221,6 +221,10 @@ TEST_F(HostExeTest, TheSharedCasesThroughTheRunningObjectTable) {
           EXPECT_EQ(result.code, E_FAIL);
           EXPECT_EQ(result.text.rfind(step.expected, 0), 0U) << result.text;
           break;
+        case Outcome::AddressRefused:
+          EXPECT_EQ(result.code, E_INVALIDARG);
+          EXPECT_EQ(result.text.rfind(step.expected, 0), 0U) << result.text;
+          break;
         case Outcome::TimedOut:
           EXPECT_EQ(result.code, HRESULT_FROM_WIN32(ERROR_TIMEOUT));
           EXPECT_EQ(result.text, step.expected);
