@@ -67,18 +67,19 @@ std::u16string WithScheme(std::u16string_view before, std::u16string_view scheme
 // Whether the address is longer than a browser keeps, counted as the browser keeps it:
 // every UTF-8 byte of a character outside ASCII as %XX.
 bool IsTooLong(std::u16string_view address) {
+  constexpr std::size_t kEncodedByte = 3;
   std::size_t length = 0;
   for (std::size_t i = 0; i < address.size() && length <= kLongestAddress; ++i) {
     const char16_t c = address[i];
     if (c < 0x80) {
       length += 1;
     } else if (c < 0x800) {
-      length += 2 * 3;
+      length += 2 * kEncodedByte;
     } else if (IsHighSurrogate(c) && i + 1 < address.size() && IsLowSurrogate(address[i + 1])) {
-      length += 4 * 3;
+      length += 4 * kEncodedByte;
       ++i;
     } else {
-      length += 3 * 3;
+      length += 3 * kEncodedByte;
     }
   }
   return length > kLongestAddress;

@@ -69,7 +69,7 @@ bool IsHelper(const QJsonObject& info) {
 }  // namespace
 
 QString ChromiumSession::WriteHelper(const QString& profile) {
-  const QString folder = profile + QLatin1Char('/') + QLatin1String(kHelperFolder);
+  QString folder = profile + QLatin1Char('/') + QLatin1String(kHelperFolder);
   if (!QDir().mkpath(folder) ||
       !WriteFile(folder + QStringLiteral("/manifest.json"), kHelperManifest) ||
       !WriteFile(folder + QLatin1Char('/') + QLatin1String(kHelperScript), kHelperWorker)) {
@@ -232,7 +232,7 @@ void ChromiumSession::ActiveTabs(
           return;
         }
         QStringList targetIds;
-        for (const QJsonValue& id : value.toArray()) {
+        for (const auto& id : value.toArray()) {
           targetIds.append(id.toString());
         }
         ready(targetIds);

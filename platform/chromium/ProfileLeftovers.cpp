@@ -45,7 +45,7 @@ bool HolderIsGone(const QString& lock) {
 // Chromium's name, a real one, owned by this user.
 QString SocketFolder(const QString& socketLink) {
   const QFileInfo socket(LinkText(socketLink));
-  const QString folder = socket.path();
+  QString folder = socket.path();
   struct stat status {};
   if (!socket.isAbsolute() || socket.fileName() != kSocket ||
       !QFileInfo(folder).fileName().startsWith(kSocketFolderPrefix) ||
