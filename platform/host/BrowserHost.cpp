@@ -223,6 +223,14 @@ void BrowserHost::Forget(int windowId) {
   window->deleteLater();
 }
 
+QList<int> BrowserHost::WindowIds() const {
+  QList<int> ids;
+  for (const HostWindow* window : windows_) {
+    ids.append(window->WindowId());
+  }
+  return ids;
+}
+
 void BrowserHost::TakeWindowReport(const QJsonObject& window) {
   const int windowId = IdIn(window, "id");
   QList<int> reported;

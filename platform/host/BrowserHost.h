@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "CommandAnswer.h"
+#include "FramePlacement.h"
 #include "NativePort.h"
 
 class HostWindow;
@@ -81,6 +82,13 @@ class BrowserHost : public QObject, protected QDBusContext {
   void TakeWindowReport(const QJsonObject& window);
   // The window is gone: it leaves the bus at once.
   void Forget(int windowId);
+  // The browser's windows on the bus, by the browser's ids, in the order it made them.
+  QList<int> WindowIds() const;
+
+  // Where the frames are read and written when the browser cannot (a Wayland session);
+  // none: through the extension. The placement outlives the host's windows.
+  void UsePlacement(FramePlacement* placement) { placement_ = placement; }
+  FramePlacement* Placement() const { return placement_; }
 
  public Q_SLOTS:
   // Opens a new browser window at the address; the reply comes once it is on the bus.
@@ -122,4 +130,5 @@ class BrowserHost : public QObject, protected QDBusContext {
   QHash<qint64, Answered> pending_;
   bool focused_ = false;
   qulonglong lastFocused_ = 0;
+  FramePlacement* placement_ = nullptr;
 };

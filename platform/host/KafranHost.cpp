@@ -4,13 +4,17 @@
 // saves and arranges (README, "The user's own browsers"). It ends when the browser closes
 // its end, and its windows leave the bus with it.
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QStringList>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 #include "BrowserHost.h"
+#include "HostBrowserWindows.h"
 #include "HostNames.h"
 #include "NativePort.h"
+#include "PlacementChoice.h"
 
 namespace {
 
@@ -62,6 +66,11 @@ int main(int argc, char* argv[]) {
                  qPrintable(error));
     return 1;
   }
+  // Under a Wayland session the compositor places the windows, not the browser.
+  HostBrowserWindows browserWindows(&host);
+  const std::unique_ptr<FramePlacement> placement =
+      ChoosePlacement(&browserWindows, caller->title, QDBusConnection::sessionBus());
+  host.UsePlacement(placement.get());
   QObject::connect(&host, &BrowserHost::Ended, &application, &QCoreApplication::quit);
   return QCoreApplication::exec();
 }

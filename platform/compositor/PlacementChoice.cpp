@@ -1,0 +1,48 @@
+#include "PlacementChoice.h"
+
+#include <QDBusConnectionInterface>
+
+#include "BrowserProcess.h"
+#include "CompositorPlacement.h"
+#include "GnomeShellWindows.h"
+#include "NoPlacement.h"
+
+namespace {
+
+bool OnBus(const QDBusConnection& bus, const char* name) {
+  const QDBusConnectionInterface* daemon = bus.interface();
+  return daemon != nullptr && daemon->isServiceRegistered(QLatin1String(name)).value();
+}
+
+QString DesktopName() {
+  const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+  return desktop.isEmpty() ? QStringLiteral("Wayland") : desktop + QStringLiteral(", Wayland");
+}
+
+}  // namespace
+
+std::unique_ptr<FramePlacement> ChoosePlacement(BrowserWindows* browser,
+                                                const QString& browserTitle,
+                                                const QDBusConnection& bus) {
+  if (!WaylandSession() || BrowserOnX11()) {
+    return nullptr;
+  }
+  if (OnBus(bus, GnomeShellWindows::kService)) {
+    if (GnomeShellWindows::Available(bus)) {
+      return std::make_unique<CompositorPlacement>(std::make_unique<GnomeShellWindows>(bus),
+                                                   browser);
+    }
+    return std::make_unique<NoPlacement>(
+        QStringLiteral("GNOME na Waylandzie pozwala ustawiać okna tylko swoim rozszerzeniom, a "
+                       "rozszerzenie Kafran nie jest włączone, więc położenia okien przeglądarki "
+                       "%1 nie da się odczytać ani ustawić. Włącz je (gnome-extensions enable "
+                       "%2 albo w programie Rozszerzenia), a potem wyloguj się i zaloguj "
+                       "ponownie.")
+            .arg(browserTitle, QLatin1String(GnomeShellWindows::kExtensionId)));
+  }
+  return std::make_unique<NoPlacement>(
+      QStringLiteral("Ten pulpit (%1) nie pozwala programom ustawiać okien innych programów, więc "
+                     "położenia okien przeglądarki %2 nie da się odczytać ani ustawić. Zaloguj "
+                     "się do sesji GNOME, KDE Plasma albo sway, albo do sesji X11.")
+          .arg(DesktopName(), browserTitle));
+}
