@@ -43,16 +43,44 @@ void CompositorPlacement::WriteFrame(int windowId, const Frame& frame, Answered 
            answered(failure);
            return;
          }
-         compositor_->MoveResizeFrame(window->id, frame, [this, answered](const QString& error) {
-           if (error.isEmpty()) {
-             answered({});
-           } else {
-             answered({std::nullopt, QLatin1String(kCompositorError),
-                       QStringLiteral("%1 nie ustawił okna przeglądarki: %2.")
-                           .arg(compositor_->Name(), error)});
-           }
-         });
+         compositor_->MoveResizeFrame(
+             window->id, frame, [this, id = window->id, frame, answered](const QString& error) {
+               if (error.isEmpty()) {
+                 QElapsedTimer age;
+                 age.start();
+                 AwaitFrame(id, frame, age, true, answered);
+               } else {
+                 answered({std::nullopt, QLatin1String(kCompositorError),
+                           QStringLiteral("%1 nie ustawił okna przeglądarki: %2.")
+                               .arg(compositor_->Name(), error)});
+               }
+             });
        });
+}
+
+void CompositorPlacement::AwaitFrame(const QString& id, const Frame& frame, QElapsedTimer age,
+                                     bool mayAskAgain, const Answered& answered) {
+  compositor_->List([=, this](const std::optional<QList<CompositorWindow>>& all,
+                              const QString& /*error*/) {
+    const QList<CompositorWindow> windows = all.value_or(QList<CompositorWindow>());
+    const auto shown = std::find_if(windows.cbegin(), windows.cend(),
+                                    [&id](const CompositorWindow& each) { return each.id == id; });
+    if (shown == windows.cend() || shown->frame == frame || age.elapsed() >= kSettleMilliseconds) {
+      // Gone, in place, or held elsewhere by the compositor (its smallest size): the next
+      // read tells which.
+      answered({});
+      return;
+    }
+    if (mayAskAgain && age.elapsed() >= kSettleMilliseconds / 3) {
+      // A window made normal first takes its old frame back after this move was asked.
+      compositor_->MoveResizeFrame(id, frame, [=, this](const QString& /*error*/) {
+        AwaitFrame(id, frame, age, false, answered);
+      });
+      return;
+    }
+    QTimer::singleShot(kWatchMilliseconds, this,
+                       [=, this] { AwaitFrame(id, frame, age, mayAskAgain, answered); });
+  });
 }
 
 QList<CompositorWindow> CompositorPlacement::Own(const QList<CompositorWindow>& all) {
@@ -184,15 +212,24 @@ void CompositorPlacement::Watch(const std::shared_ptr<Round>& round) {
 }
 
 void CompositorPlacement::MatchMaximised(const Round& round) {
-  QStringList candidates;
+  QList<CompositorWindow> candidates;
   for (const CompositorWindow& window : round.before) {
     if (window.maximised &&
         std::find(matched_.cbegin(), matched_.cend(), window.id) == matched_.cend()) {
-      candidates.append(window.id);
+      candidates.append(window);
     }
   }
-  if (round.maximised.size() == 1 && candidates.size() == 1) {
-    matched_.insert(round.maximised.first(), candidates.first());
+  if (round.maximised.size() != candidates.size()) {
+    return;  // a window of the browser's that is none of its browser windows
+  }
+  // Both count their windows in the order they were made.
+  QList<int> browserWindows = round.maximised;
+  std::sort(browserWindows.begin(), browserWindows.end());
+  std::sort(
+      candidates.begin(), candidates.end(),
+      [](const CompositorWindow& a, const CompositorWindow& b) { return a.sequence < b.sequence; });
+  for (int index = 0; index < browserWindows.size(); ++index) {
+    matched_.insert(browserWindows.at(index), candidates.at(index).id);
   }
 }
 

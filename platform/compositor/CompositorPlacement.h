@@ -19,8 +19,9 @@
 // left, they match. Otherwise every browser window not matched yet is marked at once by a
 // width of its own (8, then 16... pixels narrower or wider, through the extension); the
 // candidate whose width changed by that much is the window, whatever the titles say. A
-// window that fills the screen is not marked (a width would undo that); the one such
-// window left on each side match. The
+// window that fills the screen is not marked (a width would undo that): such windows
+// match in the order the browser and the compositor made them, where both have as many.
+// The
 // widths are then given back, and the round ends once the compositor shows them back. A
 // match holds for the window's life, so a window costs this once; a window that closes
 // meanwhile drops out of the round and the others still match.
@@ -29,6 +30,9 @@ class CompositorPlacement : public QObject, public FramePlacement {
   // The longest a round may take, well within the host's answer time.
   static constexpr int kRoundMilliseconds = 2500;
   static constexpr int kMarkStep = 8;
+  // How long a write waits for the compositor to show the frame asked for; a third of it
+  // in, the frame is asked for once more.
+  static constexpr int kSettleMilliseconds = 900;
 
   // browser outlives the placement.
   CompositorPlacement(std::unique_ptr<CompositorWindows> compositor, BrowserWindows* browser);
@@ -58,6 +62,8 @@ class CompositorPlacement : public QObject, public FramePlacement {
   };
 
   void Find(int windowId, bool mayMatch, Found found);
+  void AwaitFrame(const QString& id, const Frame& frame, QElapsedTimer age, bool mayAskAgain,
+                  const Answered& answered);
   QList<CompositorWindow> Own(const QList<CompositorWindow>& all);
   void StartRound();
   void Watch(const std::shared_ptr<Round>& round);

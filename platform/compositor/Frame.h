@@ -14,14 +14,15 @@ struct Frame {
 };
 
 // One of the compositor's windows: the compositor's own id for it, the process that
-// drew it, its title, its frame, and whether it fills the screen (maximised or full
-// screen).
+// drew it, its title, its frame, whether it fills the screen (maximised or full screen),
+// and a number that grows in the order the compositor made its windows.
 struct CompositorWindow {
   QString id;
   qint64 pid = 0;
   QString title;
   Frame frame;
   bool maximised = false;
+  qint64 sequence = 0;
 
   friend bool operator==(const CompositorWindow&, const CompositorWindow&) = default;
 };

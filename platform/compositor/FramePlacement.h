@@ -28,6 +28,6 @@ class FramePlacement {
   // Reads the window's frame; answered once, later or at once.
   virtual void ReadFrame(int windowId, Answered answered) = 0;
   // Puts the window's frame at the rectangle, making a maximised window normal first;
-  // answered once the compositor took the request.
+  // answered once the compositor shows it there, or after a while where it holds it.
   virtual void WriteFrame(int windowId, const Frame& frame, Answered answered) = 0;
 };

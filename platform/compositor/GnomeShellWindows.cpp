@@ -3,10 +3,9 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <utility>
+
+#include "WindowListJson.h"
 
 namespace {
 
@@ -17,26 +16,6 @@ QDBusMessage ExtensionCall(const char* method) {
   return QDBusMessage::createMethodCall(
       QLatin1String(GnomeShellWindows::kService), QLatin1String(GnomeShellWindows::kPath),
       QLatin1String(GnomeShellWindows::kInterface), QLatin1String(method));
-}
-
-std::optional<QList<CompositorWindow>> ParsedWindows(const QString& json) {
-  const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
-  if (!document.isArray()) {
-    return std::nullopt;
-  }
-  QList<CompositorWindow> windows;
-  for (const QJsonValue& each : document.array()) {
-    const QJsonObject window = each.toObject();
-    windows.append(
-        {window.value(QStringLiteral("id")).toString(),
-         static_cast<qint64>(window.value(QStringLiteral("pid")).toDouble()),
-         window.value(QStringLiteral("title")).toString(),
-         {window.value(QStringLiteral("x")).toInt(), window.value(QStringLiteral("y")).toInt(),
-          window.value(QStringLiteral("width")).toInt(),
-          window.value(QStringLiteral("height")).toInt()},
-         window.value(QStringLiteral("maximized")).toBool()});
-  }
-  return windows;
 }
 
 // Calls the extension and hands the reply over once it comes.
@@ -67,7 +46,7 @@ void GnomeShellWindows::List(Listed listed) {
           return;
         }
         const std::optional<QList<CompositorWindow>> windows =
-            ParsedWindows(reply.arguments().value(0).toString());
+            WindowsFromJson(reply.arguments().value(0).toString());
         listed(windows,
                windows ? QString()
                        : QStringLiteral("rozszerzenie GNOME Shell odpowiedziało niezrozumiale"));

@@ -5,6 +5,7 @@
 #include "BrowserProcess.h"
 #include "CompositorPlacement.h"
 #include "GnomeShellWindows.h"
+#include "KWinWindows.h"
 #include "NoPlacement.h"
 
 namespace {
@@ -26,6 +27,16 @@ std::unique_ptr<FramePlacement> ChoosePlacement(BrowserWindows* browser,
                                                 const QDBusConnection& bus) {
   if (!WaylandSession() || BrowserOnX11()) {
     return nullptr;
+  }
+  if (OnBus(bus, KWinWindows::kService)) {
+    auto kwin = std::make_unique<KWinWindows>(bus);
+    QString error;
+    if (kwin->Listen(&error)) {
+      return std::make_unique<CompositorPlacement>(std::move(kwin), browser);
+    }
+    return std::make_unique<NoPlacement>(
+        QStringLiteral("KDE nie pozwolił odczytać położenia okien przeglądarki %1: %2.")
+            .arg(browserTitle, error));
   }
   if (OnBus(bus, GnomeShellWindows::kService)) {
     if (GnomeShellWindows::Available(bus)) {

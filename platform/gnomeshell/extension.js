@@ -47,6 +47,7 @@ class Compositor {
           width: frame.width,
           height: frame.height,
           maximized: window.get_maximized() !== 0 || window.is_fullscreen(),
+          sequence: window.get_stable_sequence(),
         };
       }),
     );

@@ -148,10 +148,10 @@ class PlacementTest : public ::testing::Test {
     Application();
     const QString title = QStringLiteral("Nowa karta — Mozilla Firefox");
     desktop_.windows = {
-        {QStringLiteral("11"), kBrowserPid, title, {40, 30, 640, 480}, false},
-        {QStringLiteral("12"), kOtherPid, title, {-100, 60, 640, 480}, false},
-        {QStringLiteral("13"), kBrowserPid, title, {-100, 60, 640, 480}, false},
-        {QStringLiteral("14"), kBrowserPid, title, {900, 700, 640, 480}, false},
+        {QStringLiteral("11"), kBrowserPid, title, {40, 30, 640, 480}, false, 1},
+        {QStringLiteral("12"), kOtherPid, title, {-100, 60, 640, 480}, false, 2},
+        {QStringLiteral("13"), kBrowserPid, title, {-100, 60, 640, 480}, false, 3},
+        {QStringLiteral("14"), kBrowserPid, title, {900, 700, 640, 480}, false, 4},
     };
     // The browser's order differs from the compositor's.
     browser_.windows = {
@@ -227,14 +227,21 @@ TEST_F(PlacementTest, AWindowThatClosesInTheMiddleOfAReadFailsAloneAndTheOthersM
   EXPECT_EQ(third.frame, (Frame{900, 700, 640, 480}));
 }
 
-TEST_F(PlacementTest, AWindowThatFillsTheScreenIsMatchedWithoutAWidthThatWouldUndoIt) {
-  desktop_.Find(QStringLiteral("14"))->maximised = true;
-  desktop_.Find(QStringLiteral("14"))->frame = {0, 32, 1280, 992};
+TEST_F(PlacementTest, WindowsThatFillTheScreenMatchInTheOrderTheyWereMadeWithoutAWidth) {
+  // Two maximised windows, listed by the compositor in another order than it made them;
+  // a width would undo the maximising.
+  for (const char* id : {"11", "14"}) {
+    desktop_.Find(QLatin1String(id))->maximised = true;
+    desktop_.Find(QLatin1String(id))->frame.height = 992 - (id[1] - '0');
+  }
+  std::swap(desktop_.windows[0], desktop_.windows[3]);
   browser_.windows[0].maximised = true;
+  browser_.windows[1].maximised = true;
   const auto placement = PlacementOn(&desktop_, &browser_);
-  EXPECT_EQ(Read(*placement, 3).frame, (Frame{0, 32, 1280, 992}));
-  EXPECT_EQ(Read(*placement, 1).frame, (Frame{40, 30, 640, 480}));
+  EXPECT_EQ(Read(*placement, 3).frame, (Frame{900, 700, 640, 988}));
+  EXPECT_EQ(Read(*placement, 1).frame, (Frame{40, 30, 640, 991}));
   EXPECT_EQ(Read(*placement, 2).frame, (Frame{-100, 60, 640, 480}));
+  EXPECT_EQ(browser_.marks, 1);
   EXPECT_TRUE(desktop_.Find(QStringLiteral("14"))->maximised);
 }
 
