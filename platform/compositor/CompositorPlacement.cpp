@@ -46,9 +46,12 @@ void CompositorPlacement::WriteFrame(int windowId, const Frame& frame, Answered 
          compositor_->MoveResizeFrame(
              window->id, frame, [this, id = window->id, frame, answered](const QString& error) {
                if (error.isEmpty()) {
-                 QElapsedTimer age;
-                 age.start();
-                 AwaitFrame(id, frame, age, true, answered);
+                 auto settling = std::make_shared<Settling>();
+                 settling->id = id;
+                 settling->frame = frame;
+                 settling->age.start();
+                 settling->answered = answered;
+                 AwaitFrame(settling);
                } else {
                  answered({std::nullopt, QLatin1String(kCompositorError),
                            QStringLiteral("%1 nie ustawił okna przeglądarki: %2.")
@@ -58,28 +61,46 @@ void CompositorPlacement::WriteFrame(int windowId, const Frame& frame, Answered 
        });
 }
 
-void CompositorPlacement::AwaitFrame(const QString& id, const Frame& frame, QElapsedTimer age,
-                                     bool mayAskAgain, const Answered& answered) {
-  compositor_->List([=, this](const std::optional<QList<CompositorWindow>>& all,
-                              const QString& /*error*/) {
+void CompositorPlacement::AwaitFrame(const std::shared_ptr<Settling>& settling) {
+  compositor_->List([this, settling](const std::optional<QList<CompositorWindow>>& all,
+                                     const QString& /*error*/) {
     const QList<CompositorWindow> windows = all.value_or(QList<CompositorWindow>());
-    const auto shown = std::find_if(windows.cbegin(), windows.cend(),
-                                    [&id](const CompositorWindow& each) { return each.id == id; });
-    if (shown == windows.cend() || shown->frame == frame || age.elapsed() >= kSettleMilliseconds) {
-      // Gone, in place, or held elsewhere by the compositor (its smallest size): the next
-      // read tells which.
-      answered({});
+    const auto shown =
+        std::find_if(windows.cbegin(), windows.cend(),
+                     [&settling](const CompositorWindow& each) { return each.id == settling->id; });
+    if (shown == windows.cend()) {
+      settling->answered({});  // gone: the next call says so
       return;
     }
-    if (mayAskAgain && age.elapsed() >= kSettleMilliseconds / 3) {
-      // A window made normal first takes its old frame back after this move was asked.
-      compositor_->MoveResizeFrame(id, frame, [=, this](const QString& /*error*/) {
-        AwaitFrame(id, frame, age, false, answered);
-      });
+    if (shown->frame == settling->frame) {
+      if (!settling->inPlace.isValid()) {
+        settling->inPlace.start();
+      }
+      if (settling->inPlace.elapsed() >= kStillMilliseconds) {
+        settling->answered({});
+        return;
+      }
+    } else {
+      const bool wasInPlace = settling->inPlace.isValid();
+      settling->inPlace.invalidate();
+      // A client that acknowledges an older move, or a window made normal that takes its
+      // old frame back, undoes this move after the compositor showed it: it is asked once
+      // more.
+      if (!settling->askedAgain &&
+          (wasInPlace || settling->age.elapsed() >= kSettleMilliseconds / 3)) {
+        settling->askedAgain = true;
+        compositor_->MoveResizeFrame(
+            settling->id, settling->frame,
+            [this, settling](const QString& /*error*/) { AwaitFrame(settling); });
+        return;
+      }
+    }
+    if (settling->age.elapsed() >= kSettleMilliseconds) {
+      // Held elsewhere by the compositor (its smallest size, say): the next read tells.
+      settling->answered({});
       return;
     }
-    QTimer::singleShot(kWatchMilliseconds, this,
-                       [=, this] { AwaitFrame(id, frame, age, mayAskAgain, answered); });
+    QTimer::singleShot(kWatchMilliseconds, this, [this, settling] { AwaitFrame(settling); });
   });
 }
 
@@ -239,12 +260,20 @@ void CompositorPlacement::GiveBack(const std::shared_ptr<Round>& round) {
     EndRound();
     return;
   }
+  const auto givenBack = [this, round] {
+    if (--round->pending == 0) {
+      WatchGivenBack(round);
+    }
+  };
   for (const Mark& mark : round->marks) {
-    browser_->SetWidth(mark.windowId, mark.widthBefore, [this, round] {
-      if (--round->pending == 0) {
-        WatchGivenBack(round);
-      }
-    });
+    // The compositor puts a window it knows back where it stood: a client's own resize
+    // may come after the compositor's next move and undo it.
+    if (mark.matchedId.isEmpty()) {
+      browser_->SetWidth(mark.windowId, mark.widthBefore, givenBack);
+    } else {
+      compositor_->MoveResizeFrame(mark.matchedId, round->before.value(mark.matchedId).frame,
+                                   [givenBack](const QString& /*error*/) { givenBack(); });
+    }
   }
 }
 

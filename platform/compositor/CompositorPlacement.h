@@ -21,17 +21,19 @@
 // candidate whose width changed by that much is the window, whatever the titles say. A
 // window that fills the screen is not marked (a width would undo that): such windows
 // match in the order the browser and the compositor made them, where both have as many.
-// The
-// widths are then given back, and the round ends once the compositor shows them back. A
-// match holds for the window's life, so a window costs this once; a window that closes
-// meanwhile drops out of the round and the others still match.
+// The compositor then puts the marked frames back (the browser, for a window not found),
+// and the round ends once it shows them back. A match holds for the window's life, so a
+// window costs this once; a window that closes meanwhile drops out of the round and the
+// others still match.
 class CompositorPlacement : public QObject, public FramePlacement {
  public:
   // The longest a round may take, well within the host's answer time.
   static constexpr int kRoundMilliseconds = 2500;
   static constexpr int kMarkStep = 8;
-  // How long a write waits for the compositor to show the frame asked for; a third of it
-  // in, the frame is asked for once more.
+  // A write is answered once the compositor has shown the frame asked for this long
+  // (a client may still undo a move it has not acknowledged), or after kSettleMilliseconds
+  // where the compositor holds it elsewhere.
+  static constexpr int kStillMilliseconds = 80;
   static constexpr int kSettleMilliseconds = 900;
 
   // browser outlives the placement.
@@ -52,6 +54,15 @@ class CompositorPlacement : public QObject, public FramePlacement {
     int widthBefore = 0;
     QString matchedId;
   };
+  // A write waiting for the compositor to show its frame.
+  struct Settling {
+    QString id;
+    Frame frame;
+    QElapsedTimer age;
+    QElapsedTimer inPlace;
+    bool askedAgain = false;
+    Answered answered;
+  };
   struct Round {
     QHash<QString, CompositorWindow> before;
     QList<Mark> marks;
@@ -62,8 +73,7 @@ class CompositorPlacement : public QObject, public FramePlacement {
   };
 
   void Find(int windowId, bool mayMatch, Found found);
-  void AwaitFrame(const QString& id, const Frame& frame, QElapsedTimer age, bool mayAskAgain,
-                  const Answered& answered);
+  void AwaitFrame(const std::shared_ptr<Settling>& settling);
   QList<CompositorWindow> Own(const QList<CompositorWindow>& all);
   void StartRound();
   void Watch(const std::shared_ptr<Round>& round);

@@ -7,6 +7,7 @@
 #include "GnomeShellWindows.h"
 #include "KWinWindows.h"
 #include "NoPlacement.h"
+#include "SwayWindows.h"
 
 namespace {
 
@@ -27,6 +28,9 @@ std::unique_ptr<FramePlacement> ChoosePlacement(BrowserWindows* browser,
                                                 const QDBusConnection& bus) {
   if (!WaylandSession() || BrowserOnX11()) {
     return nullptr;
+  }
+  if (const QString sway = qEnvironmentVariable("SWAYSOCK"); !sway.isEmpty()) {
+    return std::make_unique<CompositorPlacement>(std::make_unique<SwayWindows>(sway), browser);
   }
   if (OnBus(bus, KWinWindows::kService)) {
     auto kwin = std::make_unique<KWinWindows>(bus);
