@@ -224,7 +224,7 @@ void CompositorPlacement::Watch(const std::shared_ptr<Round>& round) {
               matched_.insert(mark.windowId, mark.matchedId);
             }
           }
-          MatchMaximised(*round);
+          MatchLeftInOrder(*round);
           GiveBack(round);
           return;
         }
@@ -232,19 +232,23 @@ void CompositorPlacement::Watch(const std::shared_ptr<Round>& round) {
       });
 }
 
-void CompositorPlacement::MatchMaximised(const Round& round) {
+void CompositorPlacement::MatchLeftInOrder(const Round& round) {
+  QList<int> browserWindows = round.maximised;
+  for (const Mark& mark : round.marks) {
+    if (!matched_.contains(mark.windowId)) {
+      browserWindows.append(mark.windowId);
+    }
+  }
   QList<CompositorWindow> candidates;
   for (const CompositorWindow& window : round.before) {
-    if (window.maximised &&
-        std::find(matched_.cbegin(), matched_.cend(), window.id) == matched_.cend()) {
+    if (std::find(matched_.cbegin(), matched_.cend(), window.id) == matched_.cend()) {
       candidates.append(window);
     }
   }
-  if (round.maximised.size() != candidates.size()) {
+  if (browserWindows.isEmpty() || browserWindows.size() != candidates.size()) {
     return;  // a window of the browser's that is none of its browser windows
   }
   // Both count their windows in the order they were made.
-  QList<int> browserWindows = round.maximised;
   std::sort(browserWindows.begin(), browserWindows.end());
   std::sort(
       candidates.begin(), candidates.end(),

@@ -19,8 +19,10 @@
 // left, they match. Otherwise every browser window not matched yet is marked at once by a
 // width of its own (8, then 16... pixels narrower or wider, through the extension); the
 // candidate whose width changed by that much is the window, whatever the titles say. A
-// window that fills the screen is not marked (a width would undo that): such windows
-// match in the order the browser and the compositor made them, where both have as many.
+// window that fills the screen is not marked (a width would undo that); it, and a window
+// whose mark the compositor never showed (Chromium under KWin takes no width from its
+// extension), match in the order the browser and the compositor made them, where both
+// have as many left.
 // The compositor then puts the marked frames back (the browser, for a window not found),
 // and the round ends once it shows them back. A match holds for the window's life, so a
 // window costs this once; a window that closes meanwhile drops out of the round and the
@@ -77,7 +79,7 @@ class CompositorPlacement : public QObject, public FramePlacement {
   QList<CompositorWindow> Own(const QList<CompositorWindow>& all);
   void StartRound();
   void Watch(const std::shared_ptr<Round>& round);
-  void MatchMaximised(const Round& round);
+  void MatchLeftInOrder(const Round& round);
   void GiveBack(const std::shared_ptr<Round>& round);
   void WatchGivenBack(const std::shared_ptr<Round>& round);
   void EndRound(const QString& error = QString());

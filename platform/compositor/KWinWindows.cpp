@@ -116,6 +116,18 @@ bool KWinWindows::handleMessage(const QDBusMessage& message, const QDBusConnecti
 }
 
 void KWinWindows::RunScript(const QString& body, Answered answered) {
+  queue_.append({body, std::move(answered)});
+  if (!running_) {
+    StartNext();
+  }
+}
+
+void KWinWindows::StartNext() {
+  if (queue_.isEmpty()) {
+    return;
+  }
+  running_ = true;
+  auto [body, answered] = queue_.takeFirst();
   const QString token = QString::number(++lastToken_);
   const QString plugin =
       QStringLiteral("kafran-%1-%2").arg(QCoreApplication::applicationPid()).arg(token);
@@ -127,6 +139,8 @@ void KWinWindows::RunScript(const QString& body, Answered answered) {
                       Quoted(QLatin1String(kAnswerInterface)), Quoted(token));
   if (!script.open(QIODevice::WriteOnly) || script.write(text.toUtf8()) < 0 || !script.flush()) {
     answered(std::nullopt, QStringLiteral("nie można zapisać skryptu KWin"));
+    running_ = false;
+    StartNext();
     return;
   }
   script.close();
@@ -172,7 +186,12 @@ void KWinWindows::Finish(const QString& token, const std::optional<QString>& jso
   const Waiting waiting = std::move(found.value());
   waiting_.erase(found);
   QFile::remove(folder_.filePath(token + QStringLiteral(".js")));
-  bus_.send(ScriptingCall("unloadScript", {waiting.plugin}));
+  // The next script is loaded once KWin has let this one go, so that it does not take
+  // the number of a script on its way out.
+  CallAsync(bus_, ScriptingCall("unloadScript", {waiting.plugin}), [this](const QDBusMessage&) {
+    running_ = false;
+    StartNext();
+  });
   waiting.answered(json, error);
 }
 

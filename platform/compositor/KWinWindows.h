@@ -44,7 +44,10 @@ class KWinWindows : public QDBusVirtualObject, public CompositorWindows {
   };
 
   // Runs the script, whose last statement leaves its answer in a constant named answer.
+  // One runs at a time: KWin 5 numbers its scripts by their place in its list, so a
+  // script unloaded while another waits would hand that one's number to the next.
   void RunScript(const QString& body, Answered answered);
+  void StartNext();
   void Finish(const QString& token, const std::optional<QString>& json, const QString& error);
 
   QDBusConnection bus_;
@@ -52,4 +55,6 @@ class KWinWindows : public QDBusVirtualObject, public CompositorWindows {
   QTemporaryDir folder_;
   quint64 lastToken_ = 0;
   QHash<QString, Waiting> waiting_;
+  QList<std::pair<QString, Answered>> queue_;
+  bool running_ = false;
 };
