@@ -95,6 +95,7 @@ start_wayland_desktop() {
       export XDG_CURRENT_DESKTOP=sway
       cat >"$wayland_folder/sway.conf" <<'CONF'
 output HEADLESS-1 resolution 1280x1024 position 0 0
+xwayland disable
 for_window [app_id=".*"] floating enable
 for_window [class=".*"] floating enable
 CONF
@@ -104,7 +105,7 @@ CONF
       chmod 644 "$wayland_folder/sway.conf"
       setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin \
         HOME="$wayland_folder/home" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WLR_BACKENDS=headless \
-        WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman WLR_XWAYLAND= \
+        WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
         sway -c "$wayland_folder/sway.conf" >"$wayland_folder/compositor.log" 2>&1 &
       wayland_pids+=($!)
       sway_ready() { compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" >/dev/null &&

@@ -89,7 +89,7 @@ void CollectWindows(const QJsonObject& node, QList<CompositorWindow>* windows) {
          id});
   }
   for (const char* children : {"nodes", "floating_nodes"}) {
-    for (const QJsonValue& child : node.value(QLatin1String(children)).toArray()) {
+    for (const auto& child : node.value(QLatin1String(children)).toArray()) {
       CollectWindows(child.toObject(), windows);
     }
   }
@@ -180,7 +180,7 @@ void SwayWindows::MoveResizeFrame(const QString& id, const Frame& frame, Placed 
     placed(error);
     return;
   }
-  for (const QJsonValue& result : QJsonDocument::fromJson(*reply).array()) {
+  for (const auto& result : QJsonDocument::fromJson(*reply).array()) {
     if (!result.toObject().value(QStringLiteral("success")).toBool()) {
       placed(QStringLiteral("okno zostało zamknięte"));
       return;

@@ -10,7 +10,7 @@ std::optional<QList<CompositorWindow>> WindowsFromJson(const QString& json) {
     return std::nullopt;
   }
   QList<CompositorWindow> windows;
-  for (const QJsonValue& each : document.array()) {
+  for (const auto& each : document.array()) {
     const QJsonObject window = each.toObject();
     const auto number = [&window](const char* key) {
       return window.value(QLatin1String(key)).toInteger();
