@@ -6,7 +6,7 @@
 # places). The first read, which matches the compositor's windows to the browser's, is
 # timed apart, and a call the host answers alone (HWND) shows what the client and the bus
 # add. Prints one line per run.
-# Arguments: the compositor (gnome, kwin, sway), the browser (firefox, chromium), the host,
+# Arguments: the compositor (gnome, kwin, sway, or x11 for the extension alone), the browser (firefox, chromium), the host,
 # the extension's folder, the GNOME Shell extension's folder, the tools folder.
 set -euo pipefail
 shopt -s inherit_errexit
@@ -17,12 +17,19 @@ source "$6/desktop-driver.sh"
 source "$6/user-browser-driver.sh"
 source "$6/wayland-desktop.sh"
 
+if [ "$compositor" == x11 ]; then
+  # The same calls through the extension alone, on Xvfb with openbox, for comparison.
+  export KAFRAN_WINDOW_MANAGER=openbox
+  on_own_desktop "$0" "$@"
+fi
 work_folder=$(mktemp -d)
 trap 'status=$?; end_user_browser $status; end_wayland_desktop; rm -rf "$work_folder"' EXIT
-start_wayland_desktop "$compositor" "$work_folder/desktop" "$5"
-export MOZ_ENABLE_WAYLAND=1
 user_browser_arguments=()
-[ "$browser" != chromium ] || user_browser_arguments=(--ozone-platform=wayland)
+if [ "$compositor" != x11 ]; then
+  start_wayland_desktop "$compositor" "$work_folder/desktop" "$5"
+  export MOZ_ENABLE_WAYLAND=1
+  [ "$browser" != chromium ] || user_browser_arguments=(--ozone-platform=wayland)
+fi
 install_host_manifests "$3"
 start_user_browser "$browser" "$4" about:blank
 first=$new_window
