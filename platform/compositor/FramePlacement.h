@@ -25,6 +25,10 @@ class FramePlacement {
 
   virtual ~FramePlacement() = default;
 
+  // The answer every read and write gets without asking anyone, where the desktop has no
+  // way to place windows; nothing where it has one.
+  virtual std::optional<Answer> Refusal() const { return std::nullopt; }
+
   // Reads the window's frame; answered once, later or at once.
   virtual void ReadFrame(int windowId, Answered answered) = 0;
   // Puts the window's frame at the rectangle, making a maximised window normal first;

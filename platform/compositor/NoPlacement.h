@@ -13,6 +13,7 @@ class NoPlacement : public FramePlacement {
   // reason: the whole Polish text, what the desktop is and what the user can do.
   explicit NoPlacement(QString reason);
 
+  std::optional<Answer> Refusal() const override;
   void ReadFrame(int windowId, Answered answered) override;
   void WriteFrame(int windowId, const Frame& frame, Answered answered) override;
 

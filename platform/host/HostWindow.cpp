@@ -152,6 +152,10 @@ QVariantMap HostWindow::Properties(const Rectangle& bounds) const {
 }
 
 void HostWindow::WithBounds(BoundsReady ready) {
+  if (const FramePlacement* placement = host_->Placement(); placement && placement->Refusal()) {
+    ready(Answered(*placement->Refusal()), Rectangle{});
+    return;
+  }
   if (bounds_ && boundsAge_.elapsed() < kBoundsLifetimeMilliseconds) {
     ready(CommandAnswer{}, *bounds_);
     return;

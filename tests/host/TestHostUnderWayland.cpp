@@ -90,23 +90,34 @@ TEST(HostUnderWayland, WithNoWayToPlaceWindowsEveryFrameReadAndWriteSaysWhyInPol
     const QVariantList inBrowser{QLatin1String(kBrowserInterface)};
     for (const char* property : {"Left", "Top", "Width", "Height"}) {
       SCOPED_TRACE(property);
+      // Answered at once: the browser is not asked for what the desktop would not give.
       const QDBusMessage read =
-          AskWithBrowserAnswering(*extension, QStringLiteral("Get"),
-                                  {QLatin1String(kBrowserInterface), QLatin1String(property)});
+          Finished(Call(extension->WindowName(1), QStringLiteral("Get"),
+                        {QLatin1String(kBrowserInterface), QLatin1String(property)}));
       EXPECT_EQ(read.errorName(), kNoPlacement);
       EXPECT_TRUE(read.errorMessage().contains(QString::fromUtf8(desktop.says)))
           << read.errorMessage().toStdString();
       EXPECT_TRUE(read.errorMessage().contains(QStringLiteral("Firefox")));
     }
     const QDBusMessage all =
-        AskWithBrowserAnswering(*extension, QStringLiteral("GetAll"), inBrowser);
+        Finished(Call(extension->WindowName(1), QStringLiteral("GetAll"), inBrowser));
     EXPECT_EQ(all.errorName(), kNoPlacement);
     const QDBusMessage written =
-        AskWithBrowserAnswering(*extension, QStringLiteral("Set"),
-                                {QLatin1String(kBrowserInterface), QStringLiteral("Left"),
-                                 QVariant::fromValue(QDBusVariant(100))});
+        Finished(Call(extension->WindowName(1), QStringLiteral("Set"),
+                      {QLatin1String(kBrowserInterface), QStringLiteral("Left"),
+                       QVariant::fromValue(QDBusVariant(100))}));
     EXPECT_EQ(written.errorName(), kNoPlacement);
-    // The browser was never asked to move the window.
+    // The browser was asked nothing about the frame: the first command it gets is the
+    // navigation that comes after.
+    QDBusMessage navigate = QDBusMessage::createMethodCall(
+        extension->WindowName(1), QLatin1String(kBrowserObjectPath),
+        QLatin1String(kBrowserInterface), QStringLiteral("Navigate2"));
+    navigate.setArguments({QStringLiteral("https://b.example/")});
+    QDBusPendingCall navigating = QDBusConnection::sessionBus().asyncCall(navigate);
+    const QJsonObject command = extension->NextCommand();
+    EXPECT_EQ(command.value(QStringLiteral("command")).toString(), QStringLiteral("navigate"));
+    extension->Refuse(command, QStringLiteral("not now"));
+    Finished(navigating);
     const QDBusMessage address =
         Finished(Call(extension->WindowName(1), QStringLiteral("Get"),
                       {QLatin1String(kBrowserInterface), QStringLiteral("LocationURL")}));
