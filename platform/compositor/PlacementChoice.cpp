@@ -48,16 +48,14 @@ std::unique_ptr<FramePlacement> ChoosePlacement(BrowserWindows* browser,
                                                    browser);
     }
     return std::make_unique<NoPlacement>(
-        QStringLiteral("GNOME na Waylandzie pozwala ustawiać okna tylko swoim rozszerzeniom, a "
-                       "rozszerzenie Kafran nie jest włączone, więc położenia okien przeglądarki "
-                       "%1 nie da się odczytać ani ustawić. Włącz je (gnome-extensions enable "
-                       "%2 albo w programie Rozszerzenia), a potem wyloguj się i zaloguj "
+        QStringLiteral("GNOME pozwala ustawiać okna tylko swoim rozszerzeniom: włącz "
+                       "rozszerzenie Kafran (gnome-extensions enable %1) i zaloguj się "
                        "ponownie.")
-            .arg(browserTitle, QLatin1String(GnomeShellWindows::kExtensionId)));
+            .arg(QLatin1String(GnomeShellWindows::kExtensionId)));
   }
   return std::make_unique<NoPlacement>(
       QStringLiteral("Ten pulpit (%1) nie pozwala programom ustawiać okien innych programów, więc "
-                     "położenia okien przeglądarki %2 nie da się odczytać ani ustawić. Zaloguj "
-                     "się do sesji GNOME, KDE Plasma albo sway, albo do sesji X11.")
-          .arg(DesktopName(), browserTitle));
+                     "Kafran nie zna ich położenia; zaloguj się do sesji GNOME, KDE Plasma, sway "
+                     "albo X11.")
+          .arg(DesktopName()));
 }

@@ -13,7 +13,8 @@
 // - GNOME Shell through Kafran's Shell extension, when the shell answers it;
 // - KWin through its scripting, when KWin is on the bus;
 // - sway through its IPC, when SWAYSOCK names its socket;
-// - otherwise NoPlacement, whose Polish text says why and what the user can do.
+// - otherwise NoPlacement, whose Polish text says why and what the user can do, short
+//   enough for Kafran to show whole (200 characters).
 // browser outlives what is returned; browserTitle is "Firefox" or "Chromium".
 std::unique_ptr<FramePlacement> ChoosePlacement(BrowserWindows* browser,
                                                 const QString& browserTitle,

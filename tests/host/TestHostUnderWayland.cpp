@@ -97,7 +97,8 @@ TEST(HostUnderWayland, WithNoWayToPlaceWindowsEveryFrameReadAndWriteSaysWhyInPol
       EXPECT_EQ(read.errorName(), kNoPlacement);
       EXPECT_TRUE(read.errorMessage().contains(QString::fromUtf8(desktop.says)))
           << read.errorMessage().toStdString();
-      EXPECT_TRUE(read.errorMessage().contains(QStringLiteral("Firefox")));
+      // Kafran shows a peer's text up to 200 characters.
+      EXPECT_LE(read.errorMessage().size(), 200);
     }
     const QDBusMessage all =
         Finished(Call(extension->WindowName(1), QStringLiteral("GetAll"), inBrowser));
