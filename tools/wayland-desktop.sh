@@ -23,7 +23,7 @@ end_wayland_desktop() {
 }
 
 # A bus daemon of the given kind (session or system) that activates nothing, listening
-# in the folder; prints its address.
+# in the folder; sets bus_address. Not run in a subshell: the daemon joins wayland_pids.
 start_private_bus() {
   local kind=$1 folder=$2
   cat >"$folder/$kind.conf" <<CONF
@@ -43,7 +43,7 @@ CONF
   local pid
   pid=$(dbus-daemon --config-file="$folder/$kind.conf" --fork --print-pid)
   wayland_pids+=("$pid")
-  echo "unix:path=$folder/$kind-bus"
+  bus_address="unix:path=$folder/$kind-bus"
 }
 
 start_wayland_desktop() {
@@ -54,13 +54,13 @@ start_wayland_desktop() {
   chmod 700 "$wayland_folder/runtime"
   export XDG_RUNTIME_DIR=$wayland_folder/runtime XDG_SESSION_TYPE=wayland
   unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
-  DBUS_SESSION_BUS_ADDRESS=$(start_private_bus session "$wayland_folder")
-  export DBUS_SESSION_BUS_ADDRESS
+  start_private_bus session "$wayland_folder"
+  export DBUS_SESSION_BUS_ADDRESS=$bus_address
   case $wayland_kind in
     gnome)
       # The shell needs a system bus; one that starts no services keeps the machine's out.
-      DBUS_SYSTEM_BUS_ADDRESS=$(start_private_bus system "$wayland_folder")
-      export DBUS_SYSTEM_BUS_ADDRESS XDG_CURRENT_DESKTOP=GNOME
+      start_private_bus system "$wayland_folder"
+      export DBUS_SYSTEM_BUS_ADDRESS=$bus_address XDG_CURRENT_DESKTOP=GNOME
       local extensions=$wayland_folder/home/.local/share/gnome-shell/extensions
       mkdir -p "$extensions"
       cp -r "$shell_extension" "$extensions/kafran@kafran.pl"
