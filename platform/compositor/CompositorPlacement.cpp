@@ -62,8 +62,8 @@ void CompositorPlacement::WriteFrame(int windowId, const Frame& frame, Answered 
 }
 
 void CompositorPlacement::AwaitFrame(const std::shared_ptr<Settling>& settling) {
-  compositor_->List([this, settling](const std::optional<QList<CompositorWindow>>& all,
-                                     const QString& /*error*/) {
+  List([this, settling](const std::optional<QList<CompositorWindow>>& all,
+                        const QString& /*error*/) {
     const QList<CompositorWindow> windows = all.value_or(QList<CompositorWindow>());
     const auto shown =
         std::find_if(windows.cbegin(), windows.cend(),
@@ -104,6 +104,20 @@ void CompositorPlacement::AwaitFrame(const std::shared_ptr<Settling>& settling) 
   });
 }
 
+void CompositorPlacement::List(CompositorWindows::Listed listed) {
+  listWaiting_.append(std::move(listed));
+  if (listWaiting_.size() > 1) {
+    return;  // one is on its way already, and answers every call that came meanwhile
+  }
+  compositor_->List(
+      [this](const std::optional<QList<CompositorWindow>>& all, const QString& error) {
+        const QList<CompositorWindows::Listed> waiting = std::exchange(listWaiting_, {});
+        for (const CompositorWindows::Listed& each : waiting) {
+          each(all, error);
+        }
+      });
+}
+
 QList<CompositorWindow> CompositorPlacement::Own(const QList<CompositorWindow>& all) {
   const QSet<qint64> processes = browser_->Processes();
   QList<CompositorWindow> own;
@@ -125,8 +139,8 @@ QList<CompositorWindow> CompositorPlacement::Own(const QList<CompositorWindow>& 
 }
 
 void CompositorPlacement::Find(int windowId, bool mayMatch, Found found) {
-  compositor_->List([this, windowId, mayMatch, found = std::move(found)](
-                        const std::optional<QList<CompositorWindow>>& all, const QString& error) {
+  List([this, windowId, mayMatch, found = std::move(found)](
+           const std::optional<QList<CompositorWindow>>& all, const QString& error) {
     if (!all) {
       found(std::nullopt, Failure(error));
       return;
@@ -153,83 +167,81 @@ void CompositorPlacement::Find(int windowId, bool mayMatch, Found found) {
 
 void CompositorPlacement::StartRound() {
   matching_ = true;
-  compositor_->List(
-      [this](const std::optional<QList<CompositorWindow>>& all, const QString& error) {
-        if (!all) {
-          EndRound(error);
-          return;
-        }
-        const QList<CompositorWindow> own = Own(*all);
-        QList<int> unmatched;
-        for (const int windowId : browser_->WindowIds()) {
-          if (!matched_.contains(windowId)) {
-            unmatched.append(windowId);
-          }
-        }
-        auto round = std::make_shared<Round>();
-        for (const CompositorWindow& window : own) {
-          if (std::find(matched_.cbegin(), matched_.cend(), window.id) == matched_.cend()) {
-            round->before.insert(window.id, window);
-          }
-        }
-        if (unmatched.isEmpty() || round->before.isEmpty()) {
-          EndRound();
-          return;
-        }
-        if (unmatched.size() == 1 && round->before.size() == 1) {
-          matched_.insert(unmatched.first(), round->before.cbegin().key());
-          EndRound();
-          return;
-        }
-        round->age.start();
-        round->pending = static_cast<int>(unmatched.size());
-        for (int index = 0; index < unmatched.size(); ++index) {
-          const int windowId = unmatched.at(index);
-          const int change = MarkOf(index);
-          browser_->ChangeWidth(
-              windowId, change,
-              [this, round, windowId, change](std::optional<int> widthBefore, bool maximised) {
-                if (widthBefore) {
-                  round->marks.append({windowId, change, *widthBefore, QString()});
-                } else if (maximised) {
-                  round->maximised.append(windowId);
-                }
-                if (--round->pending == 0) {
-                  Watch(round);
-                }
-              });
-        }
-      });
+  List([this](const std::optional<QList<CompositorWindow>>& all, const QString& error) {
+    if (!all) {
+      EndRound(error);
+      return;
+    }
+    const QList<CompositorWindow> own = Own(*all);
+    QList<int> unmatched;
+    for (const int windowId : browser_->WindowIds()) {
+      if (!matched_.contains(windowId)) {
+        unmatched.append(windowId);
+      }
+    }
+    auto round = std::make_shared<Round>();
+    for (const CompositorWindow& window : own) {
+      if (std::find(matched_.cbegin(), matched_.cend(), window.id) == matched_.cend()) {
+        round->before.insert(window.id, window);
+      }
+    }
+    if (unmatched.isEmpty() || round->before.isEmpty()) {
+      EndRound();
+      return;
+    }
+    if (unmatched.size() == 1 && round->before.size() == 1) {
+      matched_.insert(unmatched.first(), round->before.cbegin().key());
+      EndRound();
+      return;
+    }
+    round->age.start();
+    round->pending = static_cast<int>(unmatched.size());
+    for (int index = 0; index < unmatched.size(); ++index) {
+      const int windowId = unmatched.at(index);
+      const int change = MarkOf(index);
+      browser_->ChangeWidth(
+          windowId, change,
+          [this, round, windowId, change](std::optional<int> widthBefore, bool maximised) {
+            if (widthBefore) {
+              round->marks.append({windowId, change, *widthBefore, QString()});
+            } else if (maximised) {
+              round->maximised.append(windowId);
+            }
+            if (--round->pending == 0) {
+              Watch(round);
+            }
+          });
+    }
+  });
 }
 
 void CompositorPlacement::Watch(const std::shared_ptr<Round>& round) {
-  compositor_->List(
-      [this, round](const std::optional<QList<CompositorWindow>>& all, const QString& /*error*/) {
-        bool allFound = true;
-        for (Mark& mark : round->marks) {
-          QStringList changedSo;
-          for (const CompositorWindow& window : all.value_or(QList<CompositorWindow>())) {
-            const auto before = round->before.constFind(window.id);
-            if (before != round->before.cend() &&
-                window.frame.width - before->frame.width == mark.change) {
-              changedSo.append(window.id);
-            }
-          }
-          mark.matchedId = changedSo.size() == 1 ? changedSo.first() : QString();
-          allFound = allFound && !mark.matchedId.isEmpty();
+  List([this, round](const std::optional<QList<CompositorWindow>>& all, const QString& /*error*/) {
+    bool allFound = true;
+    for (Mark& mark : round->marks) {
+      QStringList changedSo;
+      for (const CompositorWindow& window : all.value_or(QList<CompositorWindow>())) {
+        const auto before = round->before.constFind(window.id);
+        if (before != round->before.cend() &&
+            window.frame.width - before->frame.width == mark.change) {
+          changedSo.append(window.id);
         }
-        if (allFound || round->age.elapsed() >= kRoundMilliseconds / 2) {
-          for (const Mark& mark : round->marks) {
-            if (!mark.matchedId.isEmpty()) {
-              matched_.insert(mark.windowId, mark.matchedId);
-            }
-          }
-          MatchLeftInOrder(*round);
-          GiveBack(round);
-          return;
+      }
+      mark.matchedId = changedSo.size() == 1 ? changedSo.first() : QString();
+      allFound = allFound && !mark.matchedId.isEmpty();
+    }
+    if (allFound || round->age.elapsed() >= kRoundMilliseconds / 2) {
+      for (const Mark& mark : round->marks) {
+        if (!mark.matchedId.isEmpty()) {
+          matched_.insert(mark.windowId, mark.matchedId);
         }
-        QTimer::singleShot(kWatchMilliseconds, this, [this, round] { Watch(round); });
-      });
+      }
+      MatchLeftInOrder(*round);
+      GiveBack(round);
+      return;
+    }
+    QTimer::singleShot(kWatchMilliseconds, this, [this, round] { Watch(round); });
+  });
 }
 
 void CompositorPlacement::MatchLeftInOrder(const Round& round) {
@@ -282,21 +294,20 @@ void CompositorPlacement::GiveBack(const std::shared_ptr<Round>& round) {
 }
 
 void CompositorPlacement::WatchGivenBack(const std::shared_ptr<Round>& round) {
-  compositor_->List(
-      [this, round](const std::optional<QList<CompositorWindow>>& all, const QString& /*error*/) {
-        bool back = true;
-        for (const CompositorWindow& window : all.value_or(QList<CompositorWindow>())) {
-          for (const Mark& mark : round->marks) {
-            back = back && (mark.matchedId != window.id ||
-                            round->before.value(window.id).frame.width == window.frame.width);
-          }
-        }
-        if (back || round->age.elapsed() >= kRoundMilliseconds) {
-          EndRound();
-          return;
-        }
-        QTimer::singleShot(kWatchMilliseconds, this, [this, round] { WatchGivenBack(round); });
-      });
+  List([this, round](const std::optional<QList<CompositorWindow>>& all, const QString& /*error*/) {
+    bool back = true;
+    for (const CompositorWindow& window : all.value_or(QList<CompositorWindow>())) {
+      for (const Mark& mark : round->marks) {
+        back = back && (mark.matchedId != window.id ||
+                        round->before.value(window.id).frame.width == window.frame.width);
+      }
+    }
+    if (back || round->age.elapsed() >= kRoundMilliseconds) {
+      EndRound();
+      return;
+    }
+    QTimer::singleShot(kWatchMilliseconds, this, [this, round] { WatchGivenBack(round); });
+  });
 }
 
 void CompositorPlacement::EndRound(const QString& error) {

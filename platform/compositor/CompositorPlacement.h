@@ -74,6 +74,9 @@ class CompositorPlacement : public QObject, public FramePlacement {
     QElapsedTimer age;
   };
 
+  // The compositor's windows; calls made while a listing is on its way share its answer
+  // (KWin runs a script for each).
+  void List(CompositorWindows::Listed listed);
   void Find(int windowId, bool mayMatch, Found found);
   void AwaitFrame(const std::shared_ptr<Settling>& settling);
   QList<CompositorWindow> Own(const QList<CompositorWindow>& all);
@@ -90,5 +93,6 @@ class CompositorPlacement : public QObject, public FramePlacement {
   // Browser window id to the compositor's id.
   QHash<int, QString> matched_;
   QList<std::pair<int, Found>> waiting_;
+  QList<CompositorWindows::Listed> listWaiting_;
   bool matching_ = false;
 };

@@ -14,8 +14,9 @@
 
 namespace {
 
-// KWin answers from its main loop; a busy one still takes well under this.
-constexpr int kAnswerMilliseconds = 2000;
+// KWin runs each script from its main loop, which a loaded machine keeps busy drawing:
+// a script may take a second or two there, and a read must still end within Kafran's five.
+constexpr int kAnswerMilliseconds = 3000;
 
 const QString kScripting = QStringLiteral("org.kde.kwin.Scripting");
 
@@ -25,11 +26,16 @@ QString Quoted(const QString& text) {
   return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
+// KWin 6 names clientList windowList.
+const char kWindowsFunction[] = R"js(
+const windows = () => (workspace.windowList ? workspace.windowList() : workspace.clientList());
+)js";
+
 // The normal windows with their frames, in the order KWin made them; a window counts as
 // filling the screen when it is full screen or covers the whole area a maximised window
 // gets.
 const char kListScript[] = R"js(
-const answer = JSON.stringify(workspace.clientList().map((c, sequence) => {
+const answer = JSON.stringify(windows().map((c, sequence) => {
   const frame = c.frameGeometry;
   const area = workspace.clientArea(KWin.MaximizeArea, c);
   return {
@@ -44,7 +50,7 @@ const answer = JSON.stringify(workspace.clientList().map((c, sequence) => {
 
 // Takes id, x, y, width and height from the lines before it.
 const char kMoveScript[] = R"js(
-const target = workspace.clientList().find((c) => String(c.internalId) === id);
+const target = windows().find((c) => String(c.internalId) === id);
 if (target) {
   target.fullScreen = false;
   target.setMaximize(false, false);
@@ -133,10 +139,10 @@ void KWinWindows::StartNext() {
       QStringLiteral("kafran-%1-%2").arg(QCoreApplication::applicationPid()).arg(token);
   const QString path = folder_.filePath(token + QStringLiteral(".js"));
   QFile script(path);
-  const QString text =
-      body + QStringLiteral("callDBus(%1, %2, %3, \"Answer\", %4, answer);\n")
-                 .arg(Quoted(bus_.baseService()), Quoted(QLatin1String(kAnswerPath)),
-                      Quoted(QLatin1String(kAnswerInterface)), Quoted(token));
+  const QString text = QLatin1String(kWindowsFunction) + body +
+                       QStringLiteral("callDBus(%1, %2, %3, \"Answer\", %4, answer);\n")
+                           .arg(Quoted(bus_.baseService()), Quoted(QLatin1String(kAnswerPath)),
+                                Quoted(QLatin1String(kAnswerInterface)), Quoted(token));
   if (!script.open(QIODevice::WriteOnly) || script.write(text.toUtf8()) < 0 || !script.flush()) {
     answered(std::nullopt, QStringLiteral("nie można zapisać skryptu KWin"));
     running_ = false;
