@@ -165,38 +165,41 @@ void HostWindow::WithBounds(BoundsReady ready) {
     return;  // one is on its way already
   }
   QPointer<HostWindow> self(this);
-  host_->Send(
-      QStringLiteral("getWindow"), {{QStringLiteral("windowId"), windowId_}},
-      [self](const CommandAnswer& answer) {
-        if (self == nullptr) {
-          return;
-        }
-        const QJsonObject window = answer.result.toObject();
-        Rectangle bounds;
-        if (answer.Succeeded()) {
-          bounds = {window.value(QStringLiteral("left")).toInt(),
-                    window.value(QStringLiteral("top")).toInt(),
-                    window.value(QStringLiteral("width")).toInt(),
-                    window.value(QStringLiteral("height")).toInt()};
-          self->host_->TakeWindowReport(window);
-        }
-        if (!answer.Succeeded() && !answer.timedOut) {
-          // The browser knows no such window: it closed before its removal came.
-          // Every call waiting is answered so, and the window leaves the bus.
-          self->host_->Forget(self->windowId_);
-        }
-        FramePlacement* placement = self->host_->Placement();
-        if (placement == nullptr || !answer.Succeeded()) {
-          self->Settle(answer, bounds);
-          return;
-        }
-        placement->ReadFrame(self->windowId_, [self](const FramePlacement::Answer& placed) {
-          if (self != nullptr) {
-            const Frame frame = placed.frame.value_or(Frame{});
-            self->Settle(Answered(placed), {frame.left, frame.top, frame.width, frame.height});
-          }
-        });
-      });
+  host_->Send(QStringLiteral("getWindow"), {{QStringLiteral("windowId"), windowId_}},
+              [self](const CommandAnswer& answer) {
+                if (self == nullptr) {
+                  return;
+                }
+                const QJsonObject window = answer.result.toObject();
+                Rectangle bounds;
+                if (answer.Succeeded()) {
+                  bounds = {window.value(QStringLiteral("left")).toInt(),
+                            window.value(QStringLiteral("top")).toInt(),
+                            window.value(QStringLiteral("width")).toInt(),
+                            window.value(QStringLiteral("height")).toInt()};
+                  self->host_->TakeWindowReport(window);
+                }
+                if (!answer.Succeeded() && !answer.timedOut) {
+                  // The browser knows no such window: it closed before its removal came.
+                  // Every call waiting is answered so, and the window leaves the bus.
+                  self->host_->Forget(self->windowId_);
+                }
+                if (answer.Succeeded() && self->host_->Placement() != nullptr) {
+                  self->ReadPlacedFrame();
+                } else {
+                  self->Settle(answer, bounds);
+                }
+              });
+}
+
+void HostWindow::ReadPlacedFrame() {
+  QPointer<HostWindow> self(this);
+  host_->Placement()->ReadFrame(windowId_, [self](const FramePlacement::Answer& placed) {
+    if (self != nullptr) {
+      const Frame frame = placed.frame.value_or(Frame{});
+      self->Settle(Answered(placed), {frame.left, frame.top, frame.width, frame.height});
+    }
+  });
 }
 
 void HostWindow::Settle(const CommandAnswer& answer, const Rectangle& bounds) {

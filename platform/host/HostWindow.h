@@ -76,6 +76,8 @@ class HostWindow : public QDBusVirtualObject {
   void Close();
 
   void WithBounds(BoundsReady ready);
+  // Reads the frame through the placement, once the browser has said the window is there.
+  void ReadPlacedFrame();
   // Keeps the frame read (when it was) and hands it to every read waiting for it.
   void Settle(const CommandAnswer& answer, const Rectangle& bounds);
   QVariantMap Properties(const Rectangle& bounds) const;
