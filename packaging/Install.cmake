@@ -19,6 +19,16 @@ set(KAFRAN_HOST_EXECUTABLE "${kafran_lib}/kafran-host")
 set(KAFRAN_CHROMIUM_EXECUTABLE "${kafran_lib}/kafran-chromium")
 set(IEXPLORE_EXECUTABLE "${kafran_lib}/drive_c/Program Files/Internet Explorer/iexplore.exe")
 
+# Where the browsers look for the host manifests and the extension when the install is
+# for the whole system: their own folders under /usr and /etc, outside the prefix. They
+# are written there only into a DESTDIR (a package's staging folder) or when the build
+# was configured with KAFRAN_SYSTEM_BROWSER_FILES; otherwise they stay inside the prefix,
+# so that an install into a folder of one's own changes no browser on the machine.
+set(kafran_system_browser_files "${KAFRAN_SYSTEM_BROWSER_FILES}")
+if(DEFINED ENV{DESTDIR})
+  set(kafran_system_browser_files ON)
+endif()
+
 set(kafran_for_one_user FALSE)
 set(kafran_home "$ENV{HOME}")
 if(kafran_home MATCHES "^/." AND NOT DEFINED ENV{DESTDIR})
@@ -42,12 +52,20 @@ if(kafran_for_one_user)
   set(gnome_shell_extensions "${data_home}/gnome-shell/extensions")
 else()
   set(KAFRAN_EXECUTABLE "${CMAKE_INSTALL_PREFIX}/${KAFRAN_BINDIR}/kafran")
-  set(firefox_hosts /usr/lib/mozilla/native-messaging-hosts)
-  set(chromium_hosts /etc/chromium/native-messaging-hosts)
+  set(browser_root "")
+  if(NOT kafran_system_browser_files)
+    set(browser_root "${CMAKE_INSTALL_PREFIX}/${KAFRAN_DATADIR}/kafran/browser-files")
+    message(STATUS "Kafran: the browsers' host manifests and the extension stay in "
+                   "${browser_root}, since the browsers' own folders lie outside the prefix; "
+                   "configure with -DKAFRAN_SYSTEM_BROWSER_FILES=ON to install them there.")
+  endif()
+  set(firefox_hosts "${browser_root}/usr/lib/mozilla/native-messaging-hosts")
+  set(chromium_hosts "${browser_root}/etc/chromium/native-messaging-hosts")
   # Firefox's folder for extensions of every profile is named after its application id.
   set(extension_folders
-      "/usr/share/mozilla/extensions/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}/kafran@kafran.pl"
-      /usr/share/chromium/extensions/kafran)
+      "${browser_root}/usr/share/mozilla/extensions/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}/kafran@kafran.pl"
+      "${browser_root}/usr/share/chromium/extensions/kafran")
+  # GNOME finds system-wide Shell extensions under the data folder, inside the prefix.
   set(gnome_shell_extensions "${CMAKE_INSTALL_PREFIX}/${KAFRAN_DATADIR}/gnome-shell/extensions")
   configure_file("${KAFRAN_PACKAGING_SOURCE}/kafran.in" "${KAFRAN_PACKAGING_BINARY}/kafran" @ONLY)
   file(INSTALL "${KAFRAN_PACKAGING_BINARY}/kafran"

@@ -12,13 +12,19 @@ fail() {
   exit 1
 }
 
+# How long one step may take before the drivers give up on it. Every wait ends as soon as
+# what it waits for shows, so the bound only decides how long a broken run takes to fail:
+# it is set for a loaded two-core machine, where a program started under Wine took over
+# 20 seconds to show its window.
+step_seconds=${KAFRAN_STEP_SECONDS:-90}
+
 expect_equal() {
   [ "$2" == "$3" ] || fail "$1: expected [$3], got [$2]"
 }
 
-# Waits until the command succeeds, for up to 20 seconds; says what it gave up on.
+# Waits until the command succeeds, for up to a step's time; says what it gave up on.
 wait_for() {
-  local deadline=$((SECONDS + 20))
+  local deadline=$((SECONDS + step_seconds))
   until "$@"; do
     if [ "$SECONDS" -ge "$deadline" ]; then
       echo "gave up waiting for: $*" >&2
@@ -29,11 +35,11 @@ wait_for() {
 }
 
 # Waits for the effect of an action on Kafran, named by the first argument, until the
-# command succeeds; fails when it has not after 20 seconds, when Kafran ends, or when it
+# command succeeds; fails when it has not after a step's time, when Kafran ends, or when it
 # shows a message box meanwhile or right after, since a box takes the keys meant for the
 # window.
 await() {
-  local what=$1 deadline=$((SECONDS + 20))
+  local what=$1 deadline=$((SECONDS + step_seconds))
   shift
   until "$@"; do
     expect_kafran_running "while waiting for $what"
@@ -47,7 +53,7 @@ await() {
 # As await, until the command prints the expected text; a failure shows what it printed
 # last.
 await_equal() {
-  local what=$1 expected=$2 actual deadline=$((SECONDS + 20))
+  local what=$1 expected=$2 actual deadline=$((SECONDS + step_seconds))
   shift 2
   until actual=$("$@") && [ "$actual" == "$expected" ]; do
     expect_kafran_running "while waiting for $what"

@@ -137,7 +137,7 @@ open_user_window() {
 open_user_tab() { user_browser_hand_off --new-tab "$1"; }
 
 user_browser_hand_off() {
-  timeout 20 "${browser_command[@]}" "$@" >>"$work_folder/$user_browser.log" 2>&1 ||
+  timeout "$step_seconds" "${browser_command[@]}" "$@" >>"$work_folder/$user_browser.log" 2>&1 ||
     fail "$user_browser did not take $*"
 }
 
@@ -203,7 +203,7 @@ x11_page_frame() {
 # Brings the browser window that shows the page with this title to the front and sends
 # it keys, as a person at the keyboard would.
 keys_to_page_window() {
-  local window deadline=$((SECONDS + 20))
+  local window deadline=$((SECONDS + step_seconds))
   # The title follows the page a little after the address does.
   until window=$(x11_page_window "$1") && [ -n "$window" ]; do
     [ "$SECONDS" -lt "$deadline" ] || fail "no window shows $1"
@@ -213,10 +213,10 @@ keys_to_page_window() {
   xdotool windowactivate --sync "$window" && xdotool key --delay 50 "$@"
 }
 
-# As await_equal, for what the browser does before Kafran runs: waits up to 20 seconds
+# As await_equal, for what the browser does before Kafran runs: waits up to a step's time
 # until the command prints the expected text.
 await_browser_equal() {
-  local what=$1 expected=$2 actual deadline=$((SECONDS + 20))
+  local what=$1 expected=$2 actual deadline=$((SECONDS + step_seconds))
   shift 2
   until actual=$("$@") && [ "$actual" == "$expected" ]; do
     [ "$SECONDS" -lt "$deadline" ] || fail "$what: expected [$expected], got [$actual]"

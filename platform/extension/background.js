@@ -10,6 +10,12 @@ const NORMAL = { windowTypes: ["normal"] };
 const FIRST_RETRY_MS = 1000;
 const LAST_RETRY_MS = 5 * 60 * 1000;
 const WELL_MS = 60 * 1000;
+// The browsers suspend an idle background after about half a minute, and its timers go
+// with it. An alarm outlives the suspension and starts the background again, so each try
+// is an alarm as well as a timer; the alarm's name carries the wait after it, which a new
+// background would not otherwise know. Chromium fires no alarm sooner than 30 s after it
+// is set, so the timer makes the short waits while the background is still awake.
+const RETRY_ALARM = "kafran-retry:";
 
 let port = null;
 let connectedAt = 0;
@@ -98,8 +104,7 @@ async function connect() {
     if (Date.now() - connectedAt >= WELL_MS) {
       retryMs = FIRST_RETRY_MS;
     }
-    setTimeout(connect, retryMs);
-    retryMs = Math.min(retryMs * 2, LAST_RETRY_MS);
+    scheduleRetry();
   });
   const windows = await api.windows.getAll({ populate: true, ...NORMAL });
   if (!port) {
@@ -110,6 +115,26 @@ async function connect() {
   queued = null;
   waiting.forEach(post);
 }
+
+function scheduleRetry() {
+  const wait = retryMs;
+  retryMs = Math.min(retryMs * 2, LAST_RETRY_MS);
+  setTimeout(connect, wait);
+  api.alarms.clearAll().then(() =>
+    api.alarms.create(`${RETRY_ALARM}${retryMs}`, { when: Date.now() + wait }),
+  );
+}
+
+api.alarms.onAlarm.addListener((alarm) => {
+  if (!alarm.name.startsWith(RETRY_ALARM)) {
+    return;
+  }
+  const next = Number(alarm.name.slice(RETRY_ALARM.length));
+  if (Number.isFinite(next)) {
+    retryMs = Math.min(Math.max(next, FIRST_RETRY_MS), LAST_RETRY_MS);
+  }
+  connect();
+});
 
 // Firefox takes no filter on these two: the type is looked at here, and the host ignores
 // the removal of a window it does not know.

@@ -1,34 +1,16 @@
 #include "NativePort.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QSocketNotifier>
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <utility>
 
 namespace {
 
-constexpr qint64 kHeaderBytes = 4;
-constexpr qint64 kChunkBytes = qint64{64} * 1024;
-
-qint64 LengthAt(const QByteArray& bytes) {
-  const auto byte = [&bytes](int i) {
-    return static_cast<quint32>(static_cast<unsigned char>(bytes.at(i)));
-  };
-  return static_cast<qint64>(byte(0) | (byte(1) << 8) | (byte(2) << 16) | (byte(3) << 24));
-}
-
-QByteArray Header(qint64 length) {
-  QByteArray header(kHeaderBytes, '\0');
-  for (int i = 0; i < kHeaderBytes; ++i) {
-    header[i] = static_cast<char>((length >> (8 * i)) & 0xFF);
-  }
-  return header;
-}
+constexpr std::size_t kChunkBytes = std::size_t{64} * 1024;
 
 }  // namespace
 
@@ -36,8 +18,16 @@ NativePort::NativePort(int readFd, int writeFd, QObject* parent)
     : QObject(parent),
       readFd_(readFd),
       writeFd_(writeFd),
-      notifier_(new QSocketNotifier(readFd, QSocketNotifier::Read, this)) {
-  connect(notifier_, &QSocketNotifier::activated, this, &NativePort::ReadAvailable);
+      readNotifier_(new QSocketNotifier(readFd, QSocketNotifier::Read, this)),
+      writeNotifier_(new QSocketNotifier(writeFd, QSocketNotifier::Write, this)),
+      reader_([this](const Json& message) { Q_EMIT Received(message); }) {
+  const int flags = ::fcntl(writeFd_, F_GETFL);
+  if (flags >= 0) {
+    ::fcntl(writeFd_, F_SETFL, flags | O_NONBLOCK);
+  }
+  writeNotifier_->setEnabled(false);
+  connect(readNotifier_, &QSocketNotifier::activated, this, &NativePort::ReadAvailable);
+  connect(writeNotifier_, &QSocketNotifier::activated, this, &NativePort::WriteQueued);
 }
 
 void NativePort::ReadAvailable() {
@@ -53,73 +43,48 @@ void NativePort::ReadAvailable() {
     End();
     return;
   }
-  qint64 offset = 0;
-  if (skipping_ > 0) {
-    offset = std::min<qint64>(skipping_, got);
-    skipping_ -= offset;
-  }
-  buffer_.append(chunk + offset, static_cast<qsizetype>(got - offset));
-  TakeMessages();
+  reader_.Take(std::string_view(chunk, static_cast<std::size_t>(got)));
 }
 
-void NativePort::TakeMessages() {
-  while (skipping_ == 0 && buffer_.size() >= kHeaderBytes) {
-    const qint64 length = LengthAt(buffer_);
-    if (length > kLongestIncomingBytes) {
-      std::fprintf(stderr,
-                   "kafran-host: skipped a message of %lld bytes from the browser, over the "
-                   "limit of %lld\n",
-                   static_cast<long long>(length), static_cast<long long>(kLongestIncomingBytes));
-      const qint64 here = std::min<qint64>(length, buffer_.size() - kHeaderBytes);
-      skipping_ = length - here;
-      buffer_.remove(0, static_cast<qsizetype>(kHeaderBytes + here));
-      continue;
-    }
-    if (buffer_.size() < kHeaderBytes + length) {
-      return;
-    }
-    const QByteArray body = buffer_.mid(kHeaderBytes, static_cast<qsizetype>(length));
-    buffer_.remove(0, static_cast<qsizetype>(kHeaderBytes + length));
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (!document.isObject()) {
-      std::fprintf(stderr,
-                   "kafran-host: skipped a message from the browser that is not a JSON "
-                   "object (%lld bytes)\n",
-                   static_cast<long long>(length));
-      continue;
-    }
-    Q_EMIT Received(document.object());
-    if (ended_) {
-      return;
-    }
-  }
-}
-
-bool NativePort::Send(const QJsonObject& message, QString* error) {
-  const QByteArray body = QJsonDocument(message).toJson(QJsonDocument::Compact);
-  if (body.size() > kLongestOutgoingBytes) {
-    // The reason reaches Kafran's error box after the browser's name.
-    *error = QStringLiteral("wiadomość ma %1 bajtów, a przeglądarka przyjmuje najwyżej %2")
-                 .arg(body.size())
-                 .arg(kLongestOutgoingBytes);
+bool NativePort::Write(std::string frame, std::string* error) {
+  if (ended_) {
+    *error = "przeglądarka zamknęła połączenie";
     return false;
   }
-  const QByteArray frame = Header(body.size()) + body;
-  qsizetype written = 0;
-  while (written < frame.size()) {
-    const ssize_t put =
-        ::write(writeFd_, frame.constData() + written, static_cast<size_t>(frame.size() - written));
+  if (queuedBytes_ + static_cast<qint64>(frame.size()) > kLongestQueueBytes) {
+    *error = "przeglądarka nie odbiera wiadomości";
+    return false;
+  }
+  queuedBytes_ += static_cast<qint64>(frame.size());
+  queue_.push_back(std::move(frame));
+  WriteQueued();
+  return true;
+}
+
+void NativePort::WriteQueued() {
+  while (!queue_.empty()) {
+    const std::string& frame = queue_.front();
+    const ssize_t put = ::write(writeFd_, frame.data() + written_, frame.size() - written_);
     if (put < 0 && errno == EINTR) {
       continue;
     }
-    if (put <= 0) {
-      *error = QString::fromLocal8Bit(std::strerror(errno));
-      return false;
+    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      writeNotifier_->setEnabled(true);
+      return;
     }
-    written += put;
+    if (put <= 0) {
+      std::perror("kafran-host: writing to the browser");
+      End();
+      return;
+    }
+    written_ += static_cast<std::size_t>(put);
+    if (written_ == frame.size()) {
+      queuedBytes_ -= static_cast<qint64>(frame.size());
+      queue_.pop_front();
+      written_ = 0;
+    }
   }
-  return true;
+  writeNotifier_->setEnabled(false);
 }
 
 void NativePort::End() {
@@ -127,6 +92,8 @@ void NativePort::End() {
     return;
   }
   ended_ = true;
-  notifier_->setEnabled(false);
+  reader_.Stop();
+  readNotifier_->setEnabled(false);
+  writeNotifier_->setEnabled(false);
   Q_EMIT Ended();
 }

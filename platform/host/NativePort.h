@@ -1,51 +1,54 @@
 #pragma once
 
-#include <QByteArray>
-#include <QJsonObject>
 #include <QObject>
-#include <QString>
+#include <QtGlobal>
+#include <deque>
+#include <string>
+
+#include "FrameReader.h"
+#include "Json.h"
 
 class QSocketNotifier;
 
-// The browser's end of native messaging: messages read from one file descriptor and
-// written to another, each a 4-byte little-endian length followed by that many bytes of
-// UTF-8 JSON. Reads never block and may end anywhere in a message.
-//
-// Both directions are bounded. A message from the browser longer than
-// kLongestIncomingBytes is skipped with a line on the error stream (its bytes are read
-// and dropped as they come, so nothing near the length it claims is ever allocated), and
-// so is one that is not a JSON object; the port goes on with the next message. A message
-// to the browser longer than kLongestOutgoingBytes is not sent, since the browser ends a
-// host that sends one.
+// The browser's end of native messaging on Linux: messages read from one file descriptor
+// and written to another, framed by FrameReader (which also bounds both directions).
+// Neither reading nor writing ever blocks the event loop: writes wait in a queue while
+// the browser is not reading, and the queue is bounded.
 class NativePort : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr qint64 kLongestIncomingBytes = qint64{8} * 1024 * 1024;
-  static constexpr qint64 kLongestOutgoingBytes = qint64{1024} * 1024;
+  static constexpr qint64 kLongestIncomingBytes = FrameReader::kLongestIncomingBytes;
+  static constexpr qint64 kLongestOutgoingBytes = FrameReader::kLongestOutgoingBytes;
+  // What may wait for a browser that does not read: a few full-length messages.
+  static constexpr qint64 kLongestQueueBytes = 4 * kLongestOutgoingBytes;
 
-  // Reads from readFd and writes to writeFd; the port does not close them.
+  // Reads from readFd and writes to writeFd (made non-blocking); the port does not close
+  // them.
   NativePort(int readFd, int writeFd, QObject* parent = nullptr);
 
-  // Sends one message; false with the reason (in Polish when it is too long) when it is
-  // too long or cannot be written.
-  bool Send(const QJsonObject& message, QString* error);
+  // Queues one framed message for the browser; false with the reason (in Polish) when the
+  // browser has left messages unread for so long that the queue is full, or is gone.
+  bool Write(std::string frame, std::string* error);
 
  Q_SIGNALS:
-  void Received(const QJsonObject& message);
-  // The browser closed its end (it quit, or ended the host), or reading failed.
+  void Received(const Json& message);
+  // The browser closed its end (it quit, or ended the host), or reading or writing failed.
   void Ended();
 
  private:
   void ReadAvailable();
-  void TakeMessages();
+  void WriteQueued();
   void End();
 
   int readFd_;
   int writeFd_;
-  QSocketNotifier* notifier_;
-  QByteArray buffer_;
-  // Bytes of a refused message still to be read and dropped.
-  qint64 skipping_ = 0;
+  QSocketNotifier* readNotifier_;
+  QSocketNotifier* writeNotifier_;
+  FrameReader reader_;
+  std::deque<std::string> queue_;
+  // Bytes of the first queued frame already written, and of every frame queued.
+  std::size_t written_ = 0;
+  qint64 queuedBytes_ = 0;
   bool ended_ = false;
 };

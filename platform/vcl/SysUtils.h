@@ -41,8 +41,10 @@ std::string Quoted(std::string_view text);
 // index: "Indeks listy poza zakresem (5).".
 [[noreturn]] void RaiseIndexError(std::string_view what, std::int64_t index);
 
-// Whether something other than a folder exists at the path (symbolic links followed).
-// This and DirectoryExists are defined with the platform's file access.
+// Whether something other than a folder exists at the path (symbolic links followed; a
+// link to nothing is no file). A path that cannot be looked into (a folder on the way that
+// may not be entered, a loop of links) counts as a file, since one may be there. This and
+// DirectoryExists are defined with the platform's file access.
 bool FileExists(const std::string& path);
 
 // Whether a folder exists at the path (symbolic links followed).

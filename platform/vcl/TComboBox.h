@@ -42,6 +42,10 @@ class TComboBox : public TWinControl {
  private:
   friend class TComboBoxStrings;
 
+  // The text in an editable box's field, as the toolkit shows it, and setting it.
+  std::string TypedText() const;
+  void SetTypedText(const std::string& text);
+
   void ItemAdded(const std::string& text);
   void ItemsCleared();
   // Shows the entries in place of those shown, in one go; the choice goes when the

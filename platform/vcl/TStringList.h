@@ -50,7 +50,9 @@ class TStringList {
 
   // Replaces the lines with the file's. Lines end at CR, at LF or at CR LF (one line end);
   // a last line without a line end is a line, a last line end adds no empty line, and a
-  // NUL byte ends the text. Bytes are kept as they are: no code page, no byte-order mark.
+  // NUL byte ends the text. Bytes are kept as they are (no byte-order mark), but for a
+  // line that is not UTF-8, which older programs wrote in code page 1250 and is read as
+  // such (Windows1250.h), so that lines of both never meet in one file.
   // Removes what interrupted saves of the file left beside it (see SaveToFile), even when
   // the file itself is not there or cannot be read.
   // Raises EFOpenError naming the file and the reason when it cannot be opened or read,

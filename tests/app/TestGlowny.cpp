@@ -442,6 +442,18 @@ INSTANTIATE_TEST_SUITE_P(
                      "” ma w wierszu 3 znak NUL, na którym kończy się tekst; 5 dalszych "
                      "bajtów nie wczytano.";
             }},
+        // A start that took the loop for a missing file showed nothing and let a save
+        // replace the link.
+        PrzypadekNieczytelnegoPliku{
+            "a loop of links",
+            [](const std::string& p) {
+              std::filesystem::create_symlink(std::filesystem::path(p).filename(), p);
+            },
+            [](const std::string& p) {
+              return "Nie można odczytać pliku „" + p + "”: zbyt wiele dowiązań symbolicznych.";
+            },
+            {},
+            false},
         PrzypadekNieczytelnegoPliku{"no read permission",
                                     [](const std::string& p) {
                                       WriteBytes(p, Linie({"Praca", "0"}));

@@ -154,6 +154,8 @@ TEST(HidingBars, FailureKeepsTheWindowsAlreadyChanged) {
   EXPECT_TRUE(c.browsers[2]->addressBar);
 }
 
+// Only the order of the reads: that the close message reaches each window is seen where
+// real windows take it (the window's, the bus's and the Windows tests).
 TEST(ClosingAll, ReadsEveryWindowsHandleInIndexOrder) {
   Collection c({u"http://a.example/", u"-", u"about:blank"});
   Przegladarki::ZamknijWszystkie(*c.windows);

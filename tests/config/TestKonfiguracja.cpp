@@ -412,6 +412,23 @@ TEST_F(KonfiguracjaWPliku, UsuniecieZostawiaInneZestawyBajtWBajt) {
   EXPECT_EQ(ReadBytes(plik_), "b\r\n1\r\n\xC5\xBC\xC3\xB3\xC5\x82w \r\n1\r\n2\r\n3\r\n4\r\n");
 }
 
+// A file the older program wrote in code page 1250: the names read right, and the next
+// save writes the whole file in UTF-8 with every set in it.
+TEST_F(KonfiguracjaWPliku, PlikWStronieKodowej1250CzytaSieAZapisujeWUtf8) {
+  WriteBytes(plik_, Bajty({"Pi\xEAtro \xBF\xF3\xB3te", "1", "http://example.com/\xB9", "-8", "0",
+                           "1024", "768", "\x8C\xE6ma", "0"}));
+  TStringList lista;
+  TPlikKonfiguracji(plik_).Wczytaj(lista);
+  EXPECT_EQ(NazwyIBlad(lista),
+            (Linie{"Pi\xC4\x99tro \xC5\xBC\xC3\xB3\xC5\x82te", "\xC5\x9A\xC4\x87ma"}));
+
+  Konfiguracja::ZapiszZestaw(lista, "\xC5\x9Bwit", {});
+  TPlikKonfiguracji(plik_).Zapisz(lista);
+  EXPECT_EQ(ReadBytes(plik_),
+            Bajty({"Pi\xC4\x99tro \xC5\xBC\xC3\xB3\xC5\x82te", "1", "http://example.com/\xC4\x85",
+                   "-8", "0", "1024", "768", "\xC5\x9A\xC4\x87ma", "0", "\xC5\x9Bwit", "0"}));
+}
+
 TEST_F(KonfiguracjaWPliku, NieudanyZapisZostawiaZmianeWLiscieIStaryPlik) {
   WriteBytes(plik_, Bajty({"a", "0"}));
   TStringList lista;

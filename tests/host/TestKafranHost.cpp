@@ -9,17 +9,20 @@
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "BusProtocol.h"
 #include "BusTestSupport.h"
 #include "CoShellWindows.h"
+#include "HostCases.h"
 #include "IWebBrowser2.h"
 #include "Messages.h"
 #include "NativePort.h"
@@ -420,6 +423,104 @@ TEST_F(HostTest, TheHostEndsWithTheBrowserAndTakesItsWindowsOffTheBus) {
   EXPECT_FALSE(OnBus(extension_.WindowName(1)));
   EXPECT_FALSE(OnBus(extension_.WindowName(2)));
   EXPECT_FALSE(OnBus(extension_.HostName()));
+}
+
+// The table both hosts' tests share, over the bus: kafran-host.exe's tests drive the same
+// cases through the Running Object Table.
+TEST(HostCases, OverTheBus) {
+  using Kind = HostCall::Kind;
+  using Outcome = HostStep::Outcome;
+  for (const HostCase& hostCase : HostCases()) {
+    SCOPED_TRACE(hostCase.name);
+    ScriptedExtension extension;
+    extension.SendBytes(ScriptedExtension::Frame(kHostCaseListing));
+    ASSERT_TRUE(WaitUntil([&] { return OnBus(extension.WindowName(2)); }));
+    std::optional<QDBusPendingCall> pending;
+    for (const HostStep& step : hostCase.steps) {
+      SCOPED_TRACE(step.event + step.call.member + step.command);
+      if (!step.event.empty()) {
+        extension.SendBytes(ScriptedExtension::Frame(QByteArray::fromStdString(step.event)));
+      }
+      const QString window = extension.WindowName(static_cast<quint32>(step.call.window));
+      const QString member = QString::fromStdString(step.call.member);
+      // The bars other than the tool bar are booleans on the bus.
+      const QVariant value = member.endsWith(QLatin1String("Bar")) && member != "ToolBar"
+                                 ? QVariant(step.call.value != 0)
+                                 : QVariant(step.call.value);
+      switch (step.call.kind) {
+        case Kind::Get:
+          if (step.outcome == Outcome::Value && step.command.empty()) {
+            // Read again until the events before it have reached the host.
+            WaitUntil(
+                [&] { return Read(window, member).toString().toStdString() == step.expected; });
+          }
+          pending = Get(window, member);
+          break;
+        case Kind::Set:
+          pending = Set(window, member, value);
+          break;
+        case Kind::Navigate:
+          pending = Navigate(window, member);
+          break;
+        case Kind::Close:
+          pending.reset();
+          ASSERT_EQ(PostMessageA(reinterpret_cast<::HWND>(
+                                     extension.Handle(static_cast<quint32>(step.call.window))),
+                                 WM_SYSCOMMAND, SC_CLOSE, 0),
+                    TRUE);
+          break;
+        case Kind::None:
+          break;
+      }
+      if (!step.command.empty()) {
+        const QJsonObject command = extension.NextCommand();
+        EXPECT_TRUE(CommandMatches(
+            step.command, Json::Parse(QJsonDocument(command).toJson().toStdString()).value()))
+            << QJsonDocument(command).toJson().toStdString();
+        if (!step.result.empty()) {
+          extension.Answer(
+              command, QJsonDocument::fromJson(QByteArray::fromStdString("[" + step.result + "]"))
+                           .array()
+                           .at(0));
+        } else if (!step.refusal.empty()) {
+          extension.Refuse(command, QString::fromStdString(step.refusal));
+        }
+      }
+      if (step.outcome == Outcome::Pending || !pending) {
+        continue;
+      }
+      const QDBusMessage reply = Finished(*std::exchange(pending, std::nullopt));
+      const QString expected = QString::fromStdString(step.expected);
+      switch (step.outcome) {
+        case Outcome::Value:
+          EXPECT_EQ(reply.arguments().value(0).value<QDBusVariant>().variant().toString(), expected)
+              << reply.errorMessage().toStdString();
+          break;
+        case Outcome::Done:
+          EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+          break;
+        case Outcome::Refused:
+          EXPECT_EQ(reply.errorName(), QStringLiteral("pl.kafran.InternetExplorer.Error.Browser"));
+          EXPECT_TRUE(reply.errorMessage().startsWith(expected))
+              << reply.errorMessage().toStdString();
+          break;
+        case Outcome::TimedOut:
+          EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.NoReply"));
+          EXPECT_EQ(reply.errorMessage(), expected);
+          break;
+        case Outcome::NotSupported:
+          EXPECT_EQ(reply.errorName(), QLatin1String(kBrowserErrorNotSupported));
+          EXPECT_EQ(reply.errorMessage(), expected);
+          break;
+        case Outcome::Gone:
+          EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"));
+          EXPECT_TRUE(WaitUntil([&] { return !OnBus(window); }));
+          break;
+        case Outcome::Pending:
+          break;
+      }
+    }
+  }
 }
 
 TEST(HostStart, OnlyTheKafranExtensionMayStartTheHost) {

@@ -140,6 +140,17 @@ TEST_F(BrowserBusTest, CloseMessageEndsTheBrowser) {
   EXPECT_TRUE(WaitForCount(*windows_, 1)) << "the closed browser stayed on the bus";
 }
 
+// The action itself, through the real collection: every listed window gets the close
+// message and ends, which a fake collection cannot show.
+TEST_F(BrowserBusTest, ClosingAllEndsEveryBrowser) {
+  StandInBrowser& first = Start();
+  StandInBrowser& second = Start(QStringLiteral("http://example.com/"));
+  Przegladarki::ZamknijWszystkie(*windows_);
+  EXPECT_TRUE(first.EndsNormally());
+  EXPECT_TRUE(second.EndsNormally());
+  EXPECT_TRUE(WaitForCount(*windows_, 0)) << "a closed browser stayed on the bus";
+}
+
 // QtDBus makes the stand-in's interfaces from its adaptors, which moc reads; they must be
 // the protocol's, member for member.
 TEST_F(BrowserBusTest, OffersTheProtocolsInterfaces) {

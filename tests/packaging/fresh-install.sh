@@ -32,9 +32,18 @@ finish() {
 trap finish EXIT
 
 if [ ! -x "$root/bin/bash" ]; then
-  mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n 1)
-  echo "Making a fresh Debian 12 in $root ..."
-  debootstrap --variant=minbase bookworm "$root" "${mirror:-http://deb.debian.org/debian}" \
+  # The mirror this machine's own apt uses: deb822 sources first, then the one-line form.
+  mirror=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null |
+    head -n 1)
+  [ -n "$mirror" ] || mirror=$(sed -n 's/^deb  *\(\[[^]]*\]  *\)\?\([^ ]*\).*/\2/p' \
+    /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null | head -n 1)
+  if [ -z "$mirror" ]; then
+    echo "This machine's apt names no package mirror (in /etc/apt/sources.list or" >&2
+    echo "/etc/apt/sources.list.d/): there is nothing to make a fresh Debian 12 from." >&2
+    exit 1
+  fi
+  echo "Making a fresh Debian 12 in $root from $mirror ..."
+  debootstrap --variant=minbase bookworm "$root" "$mirror" \
     >"$root.debootstrap.log" 2>&1 || { tail -n 5 "$root.debootstrap.log" >&2 && exit 1; }
   rm -f "$root.debootstrap.log"
 fi

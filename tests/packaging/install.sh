@@ -3,7 +3,9 @@
 # would, and checks that the program, the stand-in browser, the Chromium bridge, the
 # host, the desktop entries, the icon and the metainfo land where the desktop and the
 # program look for them, that the desktop's validators accept them, and that the
-# browsers' host manifests in the user's folders name the installed host.
+# browsers' host manifests in the user's folders name the installed host. Then installs
+# into a prefix outside the home folder, as one tries an install into a temporary folder,
+# and checks that nothing was written outside that prefix.
 # Arguments: the build folder.
 set -euo pipefail
 shopt -s inherit_errexit
@@ -70,4 +72,14 @@ appstreamcli validate --no-net "$prefix/share/metainfo/pl.kafran.Kafran.metainfo
 
 # The saved sets live beside the program, so its folder must be the user's to write.
 touch "$prefix/lib/kafran/kafran.txt" || fail "the program's folder cannot be written"
+# A prefix outside the home folder is a system-wide install, but one that was not asked
+# to touch the browsers' system folders: every file stays inside the prefix.
+elsewhere=$home/elsewhere
+mkdir "$home/user"
+HOME=$home/user env -u XDG_CONFIG_HOME cmake --install "$build" --prefix "$elsewhere" >/dev/null
+outside=$(grep -v "^$elsewhere/" "$build/install_manifest.txt" || true)
+[ -z "$outside" ] || fail "an install into $elsewhere wrote outside it: $outside"
+[ -z "$(ls -A "$home/user")" ] || fail "an install into $elsewhere wrote into the home folder"
+[ -f "$elsewhere/share/kafran/browser-files/etc/chromium/native-messaging-hosts/pl.kafran.host.json" ] ||
+  fail "the Chromium host manifest was not kept inside the prefix"
 echo "Installed and validated."

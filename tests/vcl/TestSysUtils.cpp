@@ -205,6 +205,13 @@ TEST(FileExists, TellsFilesFromFoldersAndNothing) {
   EXPECT_TRUE(FileExists(folder.Path() / "plik.txt"));
   EXPECT_FALSE(FileExists(folder.Path()));
   EXPECT_FALSE(FileExists(folder.Path() / "brak.txt"));
+  // A link to nothing is no file yet; a loop of links is something that cannot be read,
+  // and must not pass for a missing file that a save may create.
+  std::filesystem::create_symlink("brak.txt", folder.Path() / "wiszacy.txt");
+  std::filesystem::create_symlink("petla.txt", folder.Path() / "petla.txt");
+  EXPECT_FALSE(FileExists(folder.Path() / "wiszacy.txt"));
+  EXPECT_TRUE(FileExists(folder.Path() / "petla.txt"));
+  EXPECT_FALSE(DirectoryExists(folder.Path() / "petla.txt"));
 }
 
 }  // namespace

@@ -90,9 +90,19 @@ TEST_F(StringListFile, LoadSplitsLinesAndSaveWritesThemBack) {
       {"only a line end", "\r\n", {""}},
       {"empty file", "", {}},
       {"NULs after the text lose nothing", std::string("a\r\nb\0\0\0", 8), {"a", "b"}},
-      {"bytes above 127 kept",
-       "za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\r\n\xFF\xFE\x80\r\n",
-       {"za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87", "\xFF\xFE\x80"}},
+      {"UTF-8 kept as it is",
+       "za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\r\n",
+       {"za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87"}},
+      // Older programs wrote code page 1250; read so, the next save is UTF-8 throughout.
+      {"a line that is not UTF-8 is code page 1250",
+       "\xAF\xF3\xB3w \x80 \x81\r\n",
+       {"\xC5\xBB\xC3\xB3\xC5\x82w \xE2\x82\xAC \xC2\x81"}},
+      {"each line in its own encoding, as a file saved once in each has them",
+       "\xC5\xBC\xC3\xB3\xC5\x82w\n\xBF\xF3\xB3w\nabc",
+       {"\xC5\xBC\xC3\xB3\xC5\x82w", "\xC5\xBC\xC3\xB3\xC5\x82w", "abc"}},
+      {"a character cut short, an overlong form and a surrogate are not UTF-8",
+       "\xC5\r\n\xC0\xAF\r\n\xED\xA0\x80\r\n",
+       {"\xC4\xB9", "\xC5\x94\xC5\xBB", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"}},
       {"byte-order mark kept as bytes",
        "\xEF\xBB\xBF"
        "a\r\n",
@@ -458,7 +468,13 @@ std::string AsUnprivilegedUser(const fs::path& folder, const std::function<std::
   const pid_t child = fork();
   if (child == 0) {
     close(channel[0]);
-    std::string result = setgid(kNobody) == 0 && setuid(kNobody) == 0 ? step() : "setuid failed";
+    std::string result;
+    // A throw must not reach the test framework's copy in this process.
+    try {
+      result = setgid(kNobody) == 0 && setuid(kNobody) == 0 ? step() : "setuid failed";
+    } catch (const std::exception& error) {
+      result = std::string("the step raised ") + error.what();
+    }
     const bool sent =
         write(channel[1], result.data(), result.size()) == static_cast<ssize_t>(result.size());
     _exit(sent ? 0 : 1);
@@ -512,8 +528,10 @@ TEST_F(StringListFile, SaveKeepsTheOwnerWhereItMay) {
 }
 
 // A save killed at any moment leaves the old file or the new one, never anything else;
-// what it leaves beside them is removed by the next load. A temporary file left beside
-// them shows that the kill landed in the middle of a save, which some rounds must.
+// what it leaves beside them is removed by the next load. Each kill is aimed at a save
+// the test has seen begin (its temporary file is there), then lands a random moment later,
+// anywhere from its first bytes to the rename and after: a kill left to chance may find no
+// save running on a busy machine, where the child is still starting.
 TEST_F(StringListFile, SavesKilledAtAnyMomentLeaveTheOldOrTheNewFile) {
   const std::string path = folder_.PathOf("plik.txt");
   const auto content = [](char fill) {
@@ -523,28 +541,41 @@ TEST_F(StringListFile, SavesKilledAtAnyMomentLeaveTheOldOrTheNewFile) {
   const std::string oldBytes = WrittenForm(content('a'));
   const std::string newBytes = WrittenForm(content('b'));
   WriteBytes(path, oldBytes);
+  const auto saveRunning = [this] { return folder_.Entries().size() > 1; };
   std::mt19937 random(12345);
   int killedMidSave = 0;
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
     const pid_t child = fork();
     if (child == 0) {
-      TStringList list;
-      Fill(list, content(round % 2 == 0 ? 'b' : 'a'));
-      for (;;) {
-        list.SaveToFile(path);
+      // A throw must not reach the test framework's copy in this process.
+      try {
+        TStringList list;
+        Fill(list, content(round % 2 == 0 ? 'b' : 'a'));
+        for (;;) {
+          list.SaveToFile(path);
+        }
+      } catch (...) {
+        _exit(1);
       }
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+    bool childRuns = true;
+    while (childRuns && !saveRunning()) {
+      childRuns = waitpid(child, nullptr, WNOHANG) == 0;
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    ASSERT_TRUE(childRuns) << "the saving process ended before any save began";
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     const std::string bytes = ReadBytes(path);
     EXPECT_TRUE(bytes == oldBytes || bytes == newBytes) << bytes.size() << " bytes";
-    killedMidSave += folder_.Entries().size() > 1 ? 1 : 0;
+    killedMidSave += saveRunning() ? 1 : 0;
     TStringList list;
     list.LoadFromFile(path);
     EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"plik.txt"});
   }
+  // Most kills land in a save; one at least must, or the test showed nothing.
   EXPECT_GT(killedMidSave, 0);
 }
 
@@ -581,11 +612,17 @@ TEST_P(ConcurrentSaves, AllSucceedAndTheFileIsAlwaysOneWholeSave) {
           ++failedSaves;
           firstError = firstError.empty() ? error.what() : firstError;
         }
-        TStringList read;
-        read.LoadFromFile(path);
-        const Lines lines = ContentOf(read);
-        if (lines.size() != kLinesPerSave || lines != Lines(kLinesPerSave, lines.front())) {
+        // A throw must not reach the test framework's copy in this process.
+        try {
+          TStringList read;
+          read.LoadFromFile(path);
+          const Lines lines = ContentOf(read);
+          if (lines.size() != kLinesPerSave || lines != Lines(kLinesPerSave, lines.front())) {
+            ++brokenLoads;
+          }
+        } catch (const std::exception& error) {
           ++brokenLoads;
+          firstError = firstError.empty() ? error.what() : firstError;
         }
       }
       const std::string summary =

@@ -128,11 +128,17 @@ TEST_F(FileAccessOnWindows, ConcurrentSavesAllSucceedAndTheFileIsAlwaysOneWholeS
           for (int i = 0; i < kLinesPerSave; ++i) {
             list.Add(line);
           }
+          // A throw must not leave the thread: it would end the whole test program.
           failure = CaptureError([&] { list.SaveToFile(file_); }).message;
           TStringList read;
-          read.LoadFromFile(file_);
-          for (int i = 0; i < read.Count() && failure.empty(); ++i) {
-            if (read.Count() != kLinesPerSave || read.Strings(i) != read.Strings(0)) {
+          if (failure.empty()) {
+            failure = CaptureError([&] { read.LoadFromFile(file_); }).message;
+          }
+          if (failure.empty() && read.Count() != kLinesPerSave) {
+            failure = "a load found " + std::to_string(read.Count()) + " lines";
+          }
+          for (int i = 1; i < read.Count() && failure.empty(); ++i) {
+            if (read.Strings(i) != read.Strings(0)) {
               failure = "a load found parts of several saves";
             }
           }

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "Exceptions.h"
+#include "WindowFailure.h"
 
 namespace {
 
@@ -19,11 +20,11 @@ struct KnownError {
   const char* reason;
 };
 constexpr KnownError kKnownErrors[] = {
-    {"org.freedesktop.DBus.Error.NoReply", "okno nie odpowiada"},
-    {"org.freedesktop.DBus.Error.Timeout", "okno nie odpowiada"},
-    {"org.freedesktop.DBus.Error.TimedOut", "okno nie odpowiada"},
-    {"org.freedesktop.DBus.Error.ServiceUnknown", "okna już nie ma"},
-    {"org.freedesktop.DBus.Error.NameHasNoOwner", "okna już nie ma"},
+    {"org.freedesktop.DBus.Error.NoReply", kWindowNotAnswering},
+    {"org.freedesktop.DBus.Error.Timeout", kWindowNotAnswering},
+    {"org.freedesktop.DBus.Error.TimedOut", kWindowNotAnswering},
+    {"org.freedesktop.DBus.Error.ServiceUnknown", kWindowGone},
+    {"org.freedesktop.DBus.Error.NameHasNoOwner", kWindowGone},
     {"org.freedesktop.DBus.Error.Disconnected", "połączenie z magistralą sesji zostało zerwane"},
     {"org.freedesktop.DBus.Error.NoServer", "magistrala sesji nie działa"},
     {"org.freedesktop.DBus.Error.FileNotFound", "magistrala sesji nie działa"},

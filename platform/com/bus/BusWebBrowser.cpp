@@ -16,6 +16,7 @@
 #include "BusProtocol.h"
 #include "CodePage.h"
 #include "Exceptions.h"
+#include "WindowFailure.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ QDBusMessage BusWebBrowser::Call(const QDBusMessage& call, const std::string& fa
 }
 
 std::string BusWebBrowser::Failure(const std::string& what) const {
-  return what + " okna przeglądarki nr " + std::to_string(index_ + 1);
+  return WindowFailure(what, index_);
 }
 
 QDBusMessage BusWebBrowser::GetCall(const char* property) const {
@@ -115,8 +116,7 @@ QDBusMessage BusWebBrowser::GetAllCall() const {
 
 QVariant BusWebBrowser::ValueFrom(const QDBusMessage& reply, const char* property) const {
   if (reply.type() != QDBusMessage::ReplyMessage) {
-    BusConnection::RaiseCallError(
-        reply, Failure(std::string("Nie można odczytać właściwości ") + property));
+    BusConnection::RaiseCallError(reply, Failure(std::string(kReadFailure) + property));
   }
   if (reply.signature() != QStringLiteral("v")) {
     throw ERangeError(Failure(std::string("Wartość właściwości ") + property) +
@@ -132,7 +132,7 @@ void BusWebBrowser::KeepAllReply(QDBusMessage reply) {
 }
 
 QVariant BusWebBrowser::CachedValue(const char* property) {
-  const std::string failure = Failure(std::string("Nie można odczytać właściwości ") + property);
+  const std::string failure = Failure(std::string(kReadFailure) + property);
   if (!all_) {
     // Taken either way: after a failure the next read asks again.
     const QDBusMessage reply =
@@ -162,9 +162,8 @@ int BusWebBrowser::IntProperty(const char* property) {
 }
 
 QVariant BusWebBrowser::GetProperty(const char* property) {
-  return ValueFrom(
-      Call(GetCall(property), Failure(std::string("Nie można odczytać właściwości ") + property)),
-      property);
+  return ValueFrom(Call(GetCall(property), Failure(std::string(kReadFailure) + property)),
+                   property);
 }
 
 void BusWebBrowser::ReadFrames(const std::vector<BusWebBrowser*>& windows,
@@ -199,7 +198,7 @@ void BusWebBrowser::SetProperty(const char* property, const QVariant& value) {
   QDBusMessage call = BrowserCall(uniqueName_, kPropertiesInterface, QStringLiteral("Set"));
   call << QLatin1String(kBrowserInterface) << QLatin1String(property)
        << QVariant::fromValue(QDBusVariant(value));
-  Call(call, Failure(std::string("Nie można ustawić właściwości ") + property));
+  Call(call, Failure(std::string(kWriteFailure) + property));
 }
 
 std::u16string BusWebBrowser::LocationURL() {
@@ -248,7 +247,7 @@ void BusWebBrowser::Navigate2(const std::u16string& url) {
   // Through the code page, so that a lone surrogate goes out as U+FFFD.
   call << QString::fromStdString(WideToAnsi(url));
   ForgetValues();
-  Call(call, Failure("Nie można wysłać pod nowy adres"));
+  Call(call, Failure(kNavigateFailure));
 }
 
 void BusWebBrowser::SetAddressBar(bool visible) {

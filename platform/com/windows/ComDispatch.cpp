@@ -1,11 +1,12 @@
 #include "ComDispatch.h"
 
 #include "ComWebBrowser.h"
-#include "OleCheck.h"
+#include "WindowCallCheck.h"
+#include "WindowFailure.h"
 #include "safecall/IWebBrowser2.h"
 
-ComDispatch::ComDispatch(Microsoft::WRL::ComPtr<::IDispatch> dispatch)
-    : dispatch_(std::move(dispatch)) {}
+ComDispatch::ComDispatch(Microsoft::WRL::ComPtr<::IDispatch> dispatch, int index)
+    : dispatch_(std::move(dispatch)), index_(index) {}
 
 InterfacePtr<Safecall::IUnknown> ComDispatch::QueryInterface(const std::type_info& view) {
   if (view != typeid(Safecall::IWebBrowser2)) {
@@ -16,6 +17,6 @@ InterfacePtr<Safecall::IUnknown> ComDispatch::QueryInterface(const std::type_inf
   if (result == E_NOINTERFACE) {
     return nullptr;
   }
-  OleCheck(result);
-  return std::make_shared<ComWebBrowser>(std::move(browser));
+  CheckWindowCall(result, WindowFailure("Nie można sięgnąć", index_), nullptr, IID_IUnknown);
+  return std::make_shared<ComWebBrowser>(std::move(browser), index_);
 }

@@ -3,6 +3,8 @@
 #include "Exceptions.h"
 #include "OleCheck.h"
 #include "SysUtils.h"
+#include "WindowCallCheck.h"
+#include "WindowFailure.h"
 
 namespace {
 
@@ -39,58 +41,62 @@ VARIANT_BOOL ToVariantBool(bool value) {
 
 }  // namespace
 
-ComWebBrowser::ComWebBrowser(Microsoft::WRL::ComPtr<::IWebBrowser2> browser)
-    : browser_(std::move(browser)) {}
+ComWebBrowser::ComWebBrowser(Microsoft::WRL::ComPtr<::IWebBrowser2> browser, int index)
+    : browser_(std::move(browser)), index_(index) {}
+
+void ComWebBrowser::Check(HRESULT result, const std::string& what) {
+  CheckWindowCall(result, WindowFailure(what, index_), browser_.Get(), IID_IWebBrowser2);
+}
 
 std::u16string ComWebBrowser::LocationURL() {
   OwnedString url;
-  OleCheck(browser_->get_LocationURL(url.Receive()));
+  Check(browser_->get_LocationURL(url.Receive()), std::string(kReadFailure) + "LocationURL");
   return url.Text();
 }
 
 int ComWebBrowser::Left() {
   long value = 0;
-  OleCheck(browser_->get_Left(&value));
+  Check(browser_->get_Left(&value), std::string(kReadFailure) + "Left");
   return static_cast<int>(value);
 }
 
 void ComWebBrowser::SetLeft(int value) {
-  OleCheck(browser_->put_Left(value));
+  Check(browser_->put_Left(value), std::string(kWriteFailure) + "Left");
 }
 
 int ComWebBrowser::Top() {
   long value = 0;
-  OleCheck(browser_->get_Top(&value));
+  Check(browser_->get_Top(&value), std::string(kReadFailure) + "Top");
   return static_cast<int>(value);
 }
 
 void ComWebBrowser::SetTop(int value) {
-  OleCheck(browser_->put_Top(value));
+  Check(browser_->put_Top(value), std::string(kWriteFailure) + "Top");
 }
 
 int ComWebBrowser::Width() {
   long value = 0;
-  OleCheck(browser_->get_Width(&value));
+  Check(browser_->get_Width(&value), std::string(kReadFailure) + "Width");
   return static_cast<int>(value);
 }
 
 void ComWebBrowser::SetWidth(int value) {
-  OleCheck(browser_->put_Width(value));
+  Check(browser_->put_Width(value), std::string(kWriteFailure) + "Width");
 }
 
 int ComWebBrowser::Height() {
   long value = 0;
-  OleCheck(browser_->get_Height(&value));
+  Check(browser_->get_Height(&value), std::string(kReadFailure) + "Height");
   return static_cast<int>(value);
 }
 
 void ComWebBrowser::SetHeight(int value) {
-  OleCheck(browser_->put_Height(value));
+  Check(browser_->put_Height(value), std::string(kWriteFailure) + "Height");
 }
 
 ::HWND ComWebBrowser::HWND() {
   SHANDLE_PTR handle = 0;
-  OleCheck(browser_->get_HWND(&handle));
+  Check(browser_->get_HWND(&handle), std::string(kReadFailure) + "HWND");
   if (handle < 0) {
     throw ERangeError("Uchwyt okna " + IntToStr(handle) + " jest ujemny.");
   }
@@ -106,17 +112,18 @@ void ComWebBrowser::Navigate2(const std::u16string& url) {
   // The optional arguments are given as empty variants, as a caller that leaves them out.
   VARIANT empty;
   VariantInit(&empty);
-  OleCheck(browser_->Navigate2(&target, &empty, &empty, &empty, &empty));
+  Check(browser_->Navigate2(&target, &empty, &empty, &empty, &empty), kNavigateFailure);
 }
 
 void ComWebBrowser::SetAddressBar(bool visible) {
-  OleCheck(browser_->put_AddressBar(ToVariantBool(visible)));
+  Check(browser_->put_AddressBar(ToVariantBool(visible)),
+        std::string(kWriteFailure) + "AddressBar");
 }
 
 void ComWebBrowser::SetStatusBar(bool visible) {
-  OleCheck(browser_->put_StatusBar(ToVariantBool(visible)));
+  Check(browser_->put_StatusBar(ToVariantBool(visible)), std::string(kWriteFailure) + "StatusBar");
 }
 
 void ComWebBrowser::SetToolBar(int visible) {
-  OleCheck(browser_->put_ToolBar(visible));
+  Check(browser_->put_ToolBar(visible), std::string(kWriteFailure) + "ToolBar");
 }

@@ -3,14 +3,17 @@
 #include <exdisp.h>
 #include <wrl/client.h>
 
+#include <string>
+
 #include "safecall/IWebBrowser2.h"
 
 // One real browser window (IWebBrowser2) in the class library's view: every call is the
 // real property or method, texts travel as BSTR and VARIANT, and a failing HRESULT raises
-// EOleSysError.
+// EOleSysError naming the call and the window by its place in the collection.
 class ComWebBrowser : public Safecall::IWebBrowser2 {
  public:
-  explicit ComWebBrowser(Microsoft::WRL::ComPtr<::IWebBrowser2> browser);
+  // index: the window's place in the collection, from 0, for the error messages.
+  ComWebBrowser(Microsoft::WRL::ComPtr<::IWebBrowser2> browser, int index);
 
   std::u16string LocationURL() override;
   int Left() override;
@@ -29,5 +32,9 @@ class ComWebBrowser : public Safecall::IWebBrowser2 {
   void SetToolBar(int visible) override;
 
  private:
+  // Raises EOleSysError for a failing call: what failed, on this window, and why.
+  void Check(HRESULT result, const std::string& what);
+
   Microsoft::WRL::ComPtr<::IWebBrowser2> browser_;
+  int index_;
 };

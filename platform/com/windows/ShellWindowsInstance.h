@@ -2,8 +2,8 @@
 
 #include "safecall/IShellWindows.h"
 
-// Creates the shell's real ShellWindows object (CoCreateInstance, in the process or in a
-// server of its own) in the class library's view. Raises EOleSysError when it cannot be
-// created. Kept apart from ComShellWindows.h, which includes the shell's own
-// IShellWindows, so that CoShellWindows.cpp sees only the view's.
+// The collection of browser windows on Windows (ComShellWindows.h) in the class library's
+// view; the shell's own object is asked for at the first Count. Kept apart from
+// ComShellWindows.h, which includes the shell's own IShellWindows, so that
+// CoShellWindows.cpp sees only the view's.
 InterfacePtr<Safecall::IShellWindows> CreateShellWindowsInstance();

@@ -254,7 +254,13 @@ void RemoveIfUnheld(const std::string& folder, const std::string& name) {
 
 bool FileExists(const std::string& path) {
   struct stat status {};
-  return stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+  if (stat(path.c_str(), &status) == 0) {
+    return !S_ISDIR(status.st_mode);
+  }
+  // A path that cannot be looked into (a folder on the way that may not be entered, a
+  // loop of links) may well hold a file: it counts as one, so that nobody takes it for a
+  // missing file and writes over it.
+  return errno != ENOENT && errno != ENOTDIR;
 }
 
 bool DirectoryExists(const std::string& path) {

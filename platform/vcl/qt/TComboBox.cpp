@@ -113,33 +113,12 @@ void TComboBox::SetItemIndex(int index) {
   Widget().As<QComboBox>()->setCurrentIndex(index);
 }
 
-std::string TComboBox::Text() const {
-  if (style_ == csDropDownList) {
-    const int index = ItemIndex();
-    return index < 0 ? std::string() : items_.Strings(index);
-  }
-  std::string typed = FromQString(Widget().As<QComboBox>()->currentText());
-  // A long entry is shown shortened; chosen and left as shown, it is the entry whole.
-  const int index = ItemIndex();
-  if (index >= 0 && typed == ShortText(items_.Strings(index))) {
-    return items_.Strings(index);
-  }
-  return typed;
+std::string TComboBox::TypedText() const {
+  return FromQString(Widget().As<QComboBox>()->currentText());
 }
 
-void TComboBox::SetText(const std::string& text) {
-  auto* box = Widget().As<QComboBox>();
-  if (style_ == csDropDownList) {
-    int found = -1;
-    for (int i = 0; i < items_.Count() && found < 0; ++i) {
-      if (items_.Strings(i) == text) {
-        found = i;
-      }
-    }
-    box->setCurrentIndex(found);
-  } else {
-    box->setEditText(ToQString(text));
-  }
+void TComboBox::SetTypedText(const std::string& text) {
+  Widget().As<QComboBox>()->setEditText(ToQString(text));
 }
 
 void TComboBox::ItemAdded(const std::string& text) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SysUtils.h"
+#include "WideText.h"
 #include "WindowsApi.h"
 
 // <windows.h> makes ReplaceFile a macro for ReplaceFileA, which would rename the function
@@ -58,30 +59,6 @@ const char* const kReadOnlyReason = "plik jest tylko do odczytu";
 const char* const kFolderReason = "w miejscu pliku jest folder";
 const char* const kNotRegularReason = "to nie jest zwykły plik";
 
-// The path as UTF-16; bytes that are not UTF-8 become U+FFFD and so name no file.
-std::wstring Wide(std::string_view text) {
-  if (text.empty()) {
-    return {};
-  }
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
-}
-
-std::string Narrow(std::wstring_view text) {
-  if (text.empty()) {
-    return {};
-  }
-  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), length,
-                      nullptr, nullptr);
-  return narrow;
-}
-
 HANDLE Native(const File& file) {
   return reinterpret_cast<HANDLE>(file.Native());
 }
@@ -114,7 +91,7 @@ bool WhileInUse(const Call& call, DWORD alsoInUse = ERROR_SHARING_VIOLATION) {
 namespace FileAccess {
 
 FileBytes ReadWholeFile(const std::string& fileName, std::size_t padding) {
-  const std::wstring path = Wide(fileName);
+  const std::wstring path = ToWide(fileName);
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     RaiseOpenError(fileName, kFolderReason);
@@ -157,7 +134,7 @@ void Close(std::intptr_t native) {
 std::optional<std::string> FinalPath(const std::string& fileName) {
   // Symbolic links and junctions are followed by opening the path, so that the file they
   // point to is replaced and the link stays.
-  const std::wstring path = Wide(fileName);
+  const std::wstring path = ToWide(fileName);
   const File file(FromNative(
       CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)));
@@ -180,7 +157,7 @@ std::optional<std::string> FinalPath(const std::string& fileName) {
     }
     if (length < final.size()) {
       final.resize(length);
-      return Narrow(final);
+      return FromWide(final);
     }
     final.resize(length);
   }
@@ -195,7 +172,7 @@ FolderAndName SplitPath(const std::string& path) {
 }
 
 bool CheckReplaceable(const std::string& fileName, const std::string& target) {
-  const std::wstring path = Wide(target);
+  const std::wstring path = ToWide(target);
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     if (GetLastError() == ERROR_FILE_NOT_FOUND) {
@@ -230,7 +207,7 @@ Creation CreateHeld(const std::string& path, File& file) {
   // Shared for reading only, so that no other process can delete, rename or write it while
   // it is held, but loads can read it once it has been renamed into place; DELETE lets the
   // save rename or remove it through the handle.
-  file.Reset(FromNative(CreateFileW(Wide(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+  file.Reset(FromNative(CreateFileW(ToWide(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ,
                                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)));
   if (file.IsOpen()) {
     return Creation::kCreated;
@@ -239,7 +216,7 @@ Creation CreateHeld(const std::string& path, File& file) {
 }
 
 bool KeepWhatTheOldFileHad(File& file, const std::string& target) {
-  const DWORD attributes = GetFileAttributesW(Wide(target).c_str());
+  const DWORD attributes = GetFileAttributesW(ToWide(target).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     // Gone since it was checked: there is nothing left to keep.
     return GetLastError() == ERROR_FILE_NOT_FOUND;
@@ -274,7 +251,7 @@ bool Flush(File& file) {
 
 bool RenameOver(File& file, const std::string&, const std::string& target) {
   // Renamed through the handle, which stays open: MoveFileExW would need it closed first.
-  const std::wstring name = Wide(target);
+  const std::wstring name = ToWide(target);
   const std::size_t nameBytes = name.size() * sizeof(wchar_t);
   std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
   auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
@@ -308,12 +285,12 @@ void Discard(File& file, const std::string&) {
 void ForEachEntry(const std::string& folder,
                   const std::function<void(const std::string&)>& onEntry) {
   WIN32_FIND_DATAW entry;
-  const HANDLE search = FindFirstFileW(Wide(folder + "\\*").c_str(), &entry);
+  const HANDLE search = FindFirstFileW(ToWide(folder + "\\*").c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) {
     return;
   }
   do {
-    onEntry(Narrow(entry.cFileName));
+    onEntry(FromWide(entry.cFileName));
   } while (FindNextFileW(search, &entry));
   FindClose(search);
 }
@@ -321,7 +298,7 @@ void ForEachEntry(const std::string& folder,
 void RemoveIfUnheld(const std::string& folder, const std::string& name) {
   // A save in progress holds its file open without sharing its deletion, so the delete fails
   // there and takes only what a killed save left behind; DeleteFileW takes no folder.
-  DeleteFileW(Wide(folder + "\\" + name).c_str());
+  DeleteFileW(ToWide(folder + "\\" + name).c_str());
 }
 
 }  // namespace System
@@ -329,11 +306,17 @@ void RemoveIfUnheld(const std::string& folder, const std::string& name) {
 }  // namespace FileAccess
 
 bool FileExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  const DWORD attributes = GetFileAttributesW(ToWide(path).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  }
+  // A path that cannot be looked into may well hold a file: it counts as one, so that
+  // nobody takes it for a missing file and writes over it.
+  const DWORD error = GetLastError();
+  return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }
 
 bool DirectoryExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  const DWORD attributes = GetFileAttributesW(ToWide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }

@@ -97,32 +97,12 @@ void TComboBox::SetItemIndex(int index) {
   SendMessageW(Widget().handle, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
-std::string TComboBox::Text() const {
-  if (style_ == csDropDownList) {
-    const int index = ItemIndex();
-    return index < 0 ? std::string() : items_.Strings(index);
-  }
-  std::string typed = FromWide(WindowText(Widget().handle));
-  // A long entry is shown shortened; chosen and left as shown, it is the entry whole.
-  const int index = ItemIndex();
-  if (index >= 0 && typed == ShortText(items_.Strings(index))) {
-    return items_.Strings(index);
-  }
-  return typed;
+std::string TComboBox::TypedText() const {
+  return FromWide(WindowText(Widget().handle));
 }
 
-void TComboBox::SetText(const std::string& text) {
-  if (style_ == csDropDownList) {
-    int found = -1;
-    for (int i = 0; i < items_.Count() && found < 0; ++i) {
-      if (items_.Strings(i) == text) {
-        found = i;
-      }
-    }
-    SendMessageW(Widget().handle, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
-  } else {
-    SetWindowTextW(Widget().handle, ToWide(text).c_str());
-  }
+void TComboBox::SetTypedText(const std::string& text) {
+  SetWindowTextW(Widget().handle, ToWide(text).c_str());
 }
 
 void TComboBox::ItemAdded(const std::string& text) {

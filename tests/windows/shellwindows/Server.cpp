@@ -7,48 +7,7 @@
 #include <shlguid.h>
 // clang-format on
 
-#include "WindowList.h"
-
-namespace {
-
-LONG serverLocks = 0;
-
-class Factory final : public IClassFactory {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
-    if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_IClassFactory)) {
-      *object = static_cast<IClassFactory*>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  // The factory is one static object, never freed.
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID id, void** object) override {
-    if (outer != nullptr) {
-      return CLASS_E_NOAGGREGATION;
-    }
-    auto* list = new WindowList();
-    const HRESULT result = list->QueryInterface(id, object);
-    list->Release();
-    return result;
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
-    if (lock) {
-      InterlockedIncrement(&serverLocks);
-    } else {
-      InterlockedDecrement(&serverLocks);
-    }
-    return S_OK;
-  }
-};
-
-Factory factory;
-
-}  // namespace
+#include "ShellWindowsFactory.h"
 
 extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE
     DllGetClassObject(REFCLSID classId, REFIID id, void** object) {
@@ -56,7 +15,7 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE
     *object = nullptr;
     return CLASS_E_CLASSNOTAVAILABLE;
   }
-  return factory.QueryInterface(id, object);
+  return ShellWindowsFactory::Instance().QueryInterface(id, object);
 }
 
 extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE DllCanUnloadNow() {

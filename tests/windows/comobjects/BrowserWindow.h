@@ -5,9 +5,11 @@
 #include <exdisp.h>
 // clang-format on
 
-// One test browser's window as the shell's IWebBrowser2: the address, the rectangle and
-// the bars are those of the real window in the browser's process, read and changed through
-// window messages. What Kafran never calls answers E_NOTIMPL.
+// One real window as IWebBrowser2, for a test browser's window in the tests' ShellWindows
+// and for a test publisher's window in the Running Object Table: the address (the
+// caption), the rectangle and the bars are those of the real window in its process, read
+// and changed through window messages (a window that does not know the bar messages shows
+// none). What Kafran never calls answers E_NOTIMPL.
 class BrowserWindow final : public IWebBrowser2 {
  public:
   explicit BrowserWindow(HWND window) : window_(window) {}

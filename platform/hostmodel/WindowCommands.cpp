@@ -1,0 +1,195 @@
+#include "WindowCommands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+// An address in an error leaves room for the browser's reason.
+constexpr std::size_t kLongestAddressShown = 80;
+// The browser's text cut so that a message box holds the whole sentence.
+constexpr std::size_t kLongestText = 200;
+
+// At most the given number of bytes of UTF-8 text, never splitting a character, on one
+// line, with "…" where it was cut.
+std::string Shortened(const std::string& text, std::size_t longest = kLongestText) {
+  std::string kept = text;
+  bool cut = false;
+  if (kept.size() > longest) {
+    std::size_t end = longest;
+    while (end > 0 && (static_cast<unsigned char>(kept[end]) & 0xC0U) == 0x80U) {
+      --end;
+    }
+    kept.resize(end);
+    cut = true;
+  }
+  for (char& c : kept) {
+    if (static_cast<unsigned char>(c) < 0x20) {
+      c = ' ';
+    }
+  }
+  return cut ? kept + "…" : kept;
+}
+
+Json BoundsObject(const WindowCommands::Rectangle& frame) {
+  return Json{
+      {"left", frame.left}, {"top", frame.top}, {"width", frame.width}, {"height", frame.height}};
+}
+
+}  // namespace
+
+WindowCommands::WindowCommands(HostSession& session, HostLoop& loop, int windowId,
+                               std::string browserTitle)
+    : session_(session), loop_(loop), windowId_(windowId), browserTitle_(std::move(browserTitle)) {}
+
+WindowCommands::~WindowCommands() {
+  *alive_ = false;
+  // Reads still waiting are answered: the window is gone.
+  for (const FrameRead& waiting : std::exchange(frameWaiting_, {})) {
+    waiting(Gone(), Rectangle{});
+  }
+}
+
+WindowCommands::Outcome WindowCommands::Gone() {
+  return {Outcome::Kind::Gone, "Okna już nie ma."};
+}
+
+std::string WindowCommands::Address() const {
+  return session_.Model().AddressOf(windowId_);
+}
+
+WindowCommands::Outcome WindowCommands::Failure(const std::string& doing,
+                                                const CommandReply& reply) const {
+  if (reply.timedOut) {
+    return {Outcome::Kind::TimedOut, browserTitle_ + " nie odpowiedział w czasie."};
+  }
+  return {Outcome::Kind::Refused, Shortened(browserTitle_ + " " + doing + ": " + reply.refusal)};
+}
+
+void WindowCommands::ReadFrame(FrameRead done) {
+  if (frame_ && loop_.Now() - frameTakenAt_ < kBoundsLifetimeMilliseconds) {
+    done(Outcome{}, *frame_);
+    return;
+  }
+  frameWaiting_.push_back(std::move(done));
+  if (frameWaiting_.size() > 1) {
+    return;  // one is on its way already
+  }
+  session_.Commands().Send("getWindow", Json{{"windowId", windowId_}},
+                           [this, alive = alive_](const CommandReply& reply) {
+                             if (!*alive) {
+                               return;
+                             }
+                             Rectangle frame;
+                             Outcome outcome;
+                             if (reply.Succeeded()) {
+                               const Json& window = reply.result;
+                               frame = {window["left"].IntOr(0), window["top"].IntOr(0),
+                                        window["width"].IntOr(0), window["height"].IntOr(0)};
+                               frame_ = frame;
+                               frameTakenAt_ = loop_.Now();
+                               session_.Model().TakeWindowReport(window);
+                             } else if (reply.timedOut) {
+                               outcome = Failure("nie podał położenia okna", reply);
+                             } else {
+                               // The browser knows no such window: it closed before its removal
+                               // came.
+                               outcome = Gone();
+                             }
+                             for (const FrameRead& waiting : std::exchange(frameWaiting_, {})) {
+                               waiting(outcome, frame);
+                             }
+                             if (outcome.kind == Outcome::Kind::Gone) {
+                               // This object ends here when the host drops its windows with the
+                               // model's.
+                               session_.Model().Forget(windowId_);
+                             }
+                           });
+}
+
+void WindowCommands::WriteSide(Side side, int value, Finished done) {
+  // A first write asks the browser twice; both share the one call's time.
+  const std::uint64_t started = loop_.Now();
+  auto apply = [this, side, value, started, done](Rectangle asked) {
+    switch (side) {
+      case Side::Left:
+        asked.left = value;
+        break;
+      case Side::Top:
+        asked.top = value;
+        break;
+      case Side::Width:
+        asked.width = value;
+        break;
+      case Side::Height:
+        asked.height = value;
+        break;
+    }
+    const std::optional<Rectangle> before = std::exchange(asked_, asked);
+    frame_.reset();
+    const auto taken = static_cast<int>(
+        std::min<std::uint64_t>(loop_.Now() - started, CommandChannel::kAnswerMilliseconds - 1));
+    session_.Commands().Send(
+        "setBounds", Json{{"windowId", windowId_}, {"bounds", BoundsObject(asked)}},
+        [this, alive = alive_, before, done](const CommandReply& reply) {
+          if (!*alive) {
+            done(Gone());
+            return;
+          }
+          frame_.reset();
+          if (reply.Succeeded()) {
+            done(Outcome{});
+          } else {
+            // What the browser refused is not asked for again with the next side.
+            asked_ = before;
+            done(Failure("nie ustawił okna", reply));
+          }
+        },
+        CommandChannel::kAnswerMilliseconds - taken);
+  };
+  if (asked_) {
+    apply(*asked_);
+    return;
+  }
+  // The first write starts from where the frame stands.
+  ReadFrame([apply, done](const Outcome& outcome, const Rectangle& frame) {
+    if (outcome.kind != Outcome::Kind::Done) {
+      done(outcome);
+      return;
+    }
+    apply(frame);
+  });
+}
+
+void WindowCommands::Navigate(const std::string& address, Finished done) {
+  const std::optional<int> tab = session_.Model().ActiveTabOf(windowId_);
+  if (!tab) {
+    done({Outcome::Kind::Refused, "Okno nie ma karty."});
+    return;
+  }
+  const int tabId = *tab;
+  session_.Commands().Send(
+      "navigate", Json{{"tabId", tabId}, {"url", address}},
+      [this, &session = session_, alive = alive_, tabId, address, done](const CommandReply& reply) {
+        if (reply.Succeeded()) {
+          session.Model().NavigatingTo(tabId, address);
+          done(Outcome{});
+        } else if (!*alive) {
+          done(Gone());
+        } else {
+          done(Failure("nie otworzył adresu " + Shortened(address, kLongestAddressShown), reply));
+        }
+      });
+}
+
+void WindowCommands::Close() {
+  session_.Commands().Send("closeWindow", Json{{"windowId", windowId_}},
+                           [title = browserTitle_](const CommandReply& reply) {
+                             if (!reply.Succeeded()) {
+                               std::fprintf(stderr, "kafran-host: %s did not close a window: %s\n",
+                                            title.c_str(),
+                                            reply.timedOut ? "no answer" : reply.refusal.c_str());
+                             }
+                           });
+}

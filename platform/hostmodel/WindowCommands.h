@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "HostLoop.h"
+#include "HostSession.h"
+
+// What Kafran asks of one browser window, as commands to the extension, for a host that
+// shows windows without the bus (the Windows host). Reads of the frame share one answer
+// for kBoundsLifetimeMilliseconds (a listing asks for four sides in a row); a write sends
+// the whole rectangle last asked for, so that writes in any order end where asked. Every
+// call is answered once: with the browser's answer, its refusal, a time-out, or "gone"
+// when the browser no longer knows the window.
+class WindowCommands {
+ public:
+  static constexpr int kBoundsLifetimeMilliseconds = 200;
+
+  struct Rectangle {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+  };
+  enum class Side { Left, Top, Width, Height };
+  struct Outcome {
+    enum class Kind { Done, Gone, TimedOut, Refused };
+    Kind kind = Kind::Done;
+    // For a failure, the Polish sentence Kafran shows.
+    std::string text;
+  };
+  using Finished = std::function<void(const Outcome& outcome)>;
+  using FrameRead = std::function<void(const Outcome& outcome, const Rectangle& frame)>;
+
+  // The window windowId of the session's browser, named browserTitle in the texts.
+  WindowCommands(HostSession& session, HostLoop& loop, int windowId, std::string browserTitle);
+  ~WindowCommands();
+
+  WindowCommands(const WindowCommands&) = delete;
+  WindowCommands& operator=(const WindowCommands&) = delete;
+
+  int WindowId() const { return windowId_; }
+  std::string Address() const;
+  void ReadFrame(FrameRead done);
+  void WriteSide(Side side, int value, Finished done);
+  void Navigate(const std::string& address, Finished done);
+  // Asks the browser to close the window; a refusal goes to the error stream, since the
+  // close message has no answer.
+  void Close();
+
+  // The outcome "the window is gone", for a caller who finds no window.
+  static Outcome Gone();
+
+ private:
+  Outcome Failure(const std::string& doing, const CommandReply& reply) const;
+
+  HostSession& session_;
+  HostLoop& loop_;
+  int windowId_;
+  std::string browserTitle_;
+  std::optional<Rectangle> frame_;
+  std::uint64_t frameTakenAt_ = 0;
+  std::vector<FrameRead> frameWaiting_;
+  std::optional<Rectangle> asked_;
+  // Answers that come after the window is gone find this false.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

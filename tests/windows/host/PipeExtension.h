@@ -1,0 +1,55 @@
+#pragma once
+
+#include <windows.h>
+// clang-format off
+#include <exdisp.h>
+// clang-format on
+
+#include <string>
+
+#include "Json.h"
+
+// kafran-host.exe as a process of the test's own, with the test in the extension's place
+// on its standard input and output, and its windows found in the Running Object Table.
+class PipeExtension {
+ public:
+  // The arguments Chrome and Edge give the host on Windows.
+  static std::wstring ChromiumArguments();
+
+  // Starts the host (KAFRAN_HOST_EXE in the environment) with the arguments.
+  explicit PipeExtension(const std::wstring& arguments = ChromiumArguments());
+  // Closes the host's input, as a browser that quits does, and waits for it to end.
+  ~PipeExtension();
+
+  PipeExtension(const PipeExtension&) = delete;
+  PipeExtension& operator=(const PipeExtension&) = delete;
+
+  // One message as the browser frames it.
+  void Send(const std::string& json);
+  // The host's next command; null, after a failed expectation, when none comes within a
+  // generous limit.
+  Json NextCommand();
+  void Answer(const Json& command, const Json& result);
+  void Refuse(const Json& command, const std::string& reason);
+
+  // Closes the host's input and waits for the host to end; its exit code, or -1.
+  int CloseAndWait();
+
+  // The name in the Running Object Table of the host's serial-th window, from 1.
+  std::wstring WindowName(int serial) const;
+  // That window's object, once it is in the table; null when it does not come.
+  IWebBrowser2* Window(int serial) const;
+  // Whether the table lists a name.
+  static bool Listed(const std::wstring& name);
+  // Starts the service that keeps the table (RpcSs) and waits until it runs. Wine starts
+  // it on a process's first use of the table, but a fresh prefix keeps its service
+  // manager locked for a while after it boots, and a process whose first use failed never
+  // tries again. False when it does not run within a bounded wait.
+  static bool StartTable();
+
+ private:
+  PROCESS_INFORMATION process_{};
+  HANDLE input_ = nullptr;
+  HANDLE output_ = nullptr;
+  std::string received_;
+};
