@@ -73,7 +73,7 @@ void HostWindow::LeaveBus() {
   }
   for (auto call = open_.cbegin(); call != open_.cend(); ++call) {
     if (call->isReplyRequired()) {
-      connection_.send(call->createErrorReply(kGone, QStringLiteral("The window has closed.")));
+      connection_.send(call->createErrorReply(kGone, QStringLiteral("Okna już nie ma.")));
     }
   }
   open_.clear();
