@@ -9,6 +9,9 @@
 #   ~/.config/chromium/NativeMessagingHosts/ or /etc/chromium/native-messaging-hosts/;
 # - the extension goes beside the host, for loading by hand, or unpacked where Firefox
 #   and Debian's Chromium starter load it for every profile;
+# - the GNOME Shell extension goes to ~/.local/share/gnome-shell/extensions/ (where
+#   XDG_DATA_HOME says, if it says) or to <prefix>/share/gnome-shell/extensions/; GNOME
+#   loads it only after the user enabled it and logged in again (README);
 # - a system-wide install carries the manual page, the copyright and the changelog.
 
 set(kafran_lib "${CMAKE_INSTALL_PREFIX}/${KAFRAN_INSTALL_DIR}")
@@ -42,6 +45,11 @@ if(kafran_for_one_user)
   endif()
   set(chromium_hosts "${config_home}/chromium/NativeMessagingHosts")
   set(extension_folders "${kafran_lib}/extension")
+  set(data_home "$ENV{HOME}/.local/share")
+  if("$ENV{XDG_DATA_HOME}" MATCHES "^/")
+    set(data_home "$ENV{XDG_DATA_HOME}")
+  endif()
+  set(gnome_shell_extensions "${data_home}/gnome-shell/extensions")
 else()
   set(KAFRAN_EXECUTABLE "${CMAKE_INSTALL_PREFIX}/${KAFRAN_BINDIR}/kafran")
   set(browser_root "")
@@ -57,6 +65,8 @@ else()
   set(extension_folders
       "${browser_root}/usr/share/mozilla/extensions/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}/kafran@kafran.pl"
       "${browser_root}/usr/share/chromium/extensions/kafran")
+  # GNOME finds system-wide Shell extensions under the data folder, inside the prefix.
+  set(gnome_shell_extensions "${CMAKE_INSTALL_PREFIX}/${KAFRAN_DATADIR}/gnome-shell/extensions")
   configure_file("${KAFRAN_PACKAGING_SOURCE}/kafran.in" "${KAFRAN_PACKAGING_BINARY}/kafran" @ONLY)
   file(INSTALL "${KAFRAN_PACKAGING_BINARY}/kafran"
        DESTINATION "${CMAKE_INSTALL_PREFIX}/${KAFRAN_BINDIR}"
@@ -102,3 +112,7 @@ endforeach()
 foreach(folder IN LISTS extension_folders)
   file(INSTALL "${KAFRAN_EXTENSION}/" DESTINATION "${folder}")
 endforeach()
+
+# The Shell extension's folder is named after its id, as GNOME looks for it.
+file(INSTALL "${KAFRAN_GNOME_SHELL_EXTENSION}/"
+     DESTINATION "${gnome_shell_extensions}/kafran@kafran.pl")

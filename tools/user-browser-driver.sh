@@ -67,8 +67,9 @@ start_user_browser() {
       ;;
     *) fail "no such browser: $user_browser" ;;
   esac
+  # A test may add arguments of its own (user_browser_arguments).
   browser_command=(env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME
-    HOME="$browser_home" "${browser_command[@]}")
+    HOME="$browser_home" "${browser_command[@]}" "${user_browser_arguments[@]}")
   local before
   before=$(user_windows)
   setsid "${browser_command[@]}" "$address" >"$work_folder/$user_browser.log" 2>&1 &

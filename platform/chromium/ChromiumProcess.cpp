@@ -108,7 +108,14 @@ bool ChromiumProcess::Start(QString* error) {
       ::_exit(127);
     }
   });
-  process_.start(program_, arguments_);
+  // Under a Wayland session only X11 (XWayland) lets Chromium put a window where the
+  // bridge asks: a Wayland client may not place its own windows.
+  QStringList arguments = arguments_;
+  if (!qEnvironmentVariableIsEmpty("DISPLAY") && (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                                                  qgetenv("XDG_SESSION_TYPE") == "wayland")) {
+    arguments.prepend(QStringLiteral("--ozone-platform=x11"));
+  }
+  process_.start(program_, arguments);
   const bool started = process_.waitForStarted();
   ::close(childReads);
   ::close(childWrites);

@@ -41,6 +41,7 @@ function windowReport(window) {
     width: window.width,
     height: window.height,
     focused: window.focused,
+    state: window.state,
   };
   if (window.tabs) {
     report.tabs = window.tabs.map(tabReport);

@@ -5,6 +5,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -91,6 +92,13 @@ void BrowserHost::RemoveFromBus(int windowId) {
   // Calls it still has to answer are answered first, by the window itself.
   window->LeaveBus();
   window->deleteLater();
+}
+
+QList<int> BrowserHost::WindowIds() const {
+  // The browsers hand out window ids in the order they make the windows.
+  QList<int> ids = windows_.keys();
+  std::sort(ids.begin(), ids.end());
+  return ids;
 }
 
 void BrowserHost::Forget(int windowId) {

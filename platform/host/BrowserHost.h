@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "CommandAnswer.h"
+#include "FramePlacement.h"
 #include "HostSession.h"
 #include "NativePort.h"
 #include "QtHostLoop.h"
@@ -64,6 +65,13 @@ class BrowserHost : public QObject, protected QDBusContext {
   void TakeWindowReport(const QJsonObject& window);
   // The window is gone: it leaves the bus at once.
   void Forget(int windowId);
+  // The browser's windows on the bus, by the browser's ids, in the order it made them.
+  QList<int> WindowIds() const;
+
+  // Where the frames are read and written when the browser cannot (a Wayland session);
+  // none: through the extension. The placement outlives the host's windows.
+  void UsePlacement(FramePlacement* placement) { placement_ = placement; }
+  FramePlacement* Placement() const { return placement_; }
 
  public Q_SLOTS:
   // Opens a new browser window at the address; the reply comes once it is on the bus.
@@ -87,4 +95,5 @@ class BrowserHost : public QObject, protected QDBusContext {
   HostSession session_;
   QHash<int, HostWindow*> windows_;
   quint32 lastSerial_ = 0;
+  FramePlacement* placement_ = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "BrowserWindowCalls.h"
 #include "BrowserWindowValues.h"
 #include "BusProtocol.h"
+#include "FramePlacement.h"
 
 namespace {
 
@@ -30,6 +31,11 @@ QJsonObject BoundsObject(int left, int top, int width, int height) {
           {QStringLiteral("top"), top},
           {QStringLiteral("width"), width},
           {QStringLiteral("height"), height}};
+}
+
+// A placement's answer as the browser's would be, its error passed on whole.
+CommandAnswer Answered(const FramePlacement::Answer& placed) {
+  return {QJsonValue(), placed.errorText, false, placed.errorName};
 }
 
 }  // namespace
@@ -67,7 +73,7 @@ void HostWindow::LeaveBus() {
   }
   for (auto call = open_.cbegin(); call != open_.cend(); ++call) {
     if (call->isReplyRequired()) {
-      connection_.send(call->createErrorReply(kGone, QStringLiteral("The window has closed.")));
+      connection_.send(call->createErrorReply(kGone, QStringLiteral("Okna już nie ma.")));
     }
   }
   open_.clear();
@@ -146,6 +152,10 @@ QVariantMap HostWindow::Properties(const Rectangle& bounds) const {
 }
 
 void HostWindow::WithBounds(BoundsReady ready) {
+  if (const FramePlacement* placement = host_->Placement(); placement && placement->Refusal()) {
+    ready(Answered(*placement->Refusal()), Rectangle{});
+    return;
+  }
   if (bounds_ && boundsAge_.elapsed() < kBoundsLifetimeMilliseconds) {
     ready(CommandAnswer{}, *bounds_);
     return;
@@ -167,8 +177,6 @@ void HostWindow::WithBounds(BoundsReady ready) {
                             window.value(QStringLiteral("top")).toInt(),
                             window.value(QStringLiteral("width")).toInt(),
                             window.value(QStringLiteral("height")).toInt()};
-                  self->bounds_ = bounds;
-                  self->boundsAge_.start();
                   self->host_->TakeWindowReport(window);
                 }
                 if (!answer.Succeeded() && !answer.timedOut) {
@@ -176,11 +184,33 @@ void HostWindow::WithBounds(BoundsReady ready) {
                   // Every call waiting is answered so, and the window leaves the bus.
                   self->host_->Forget(self->windowId_);
                 }
-                const QList<BoundsReady> waiting = std::exchange(self->boundsWaiting_, {});
-                for (const BoundsReady& each : waiting) {
-                  each(answer, bounds);
+                if (answer.Succeeded() && self->host_->Placement() != nullptr) {
+                  self->ReadPlacedFrame();
+                } else {
+                  self->Settle(answer, bounds);
                 }
               });
+}
+
+void HostWindow::ReadPlacedFrame() {
+  QPointer<HostWindow> self(this);
+  host_->Placement()->ReadFrame(windowId_, [self](const FramePlacement::Answer& placed) {
+    if (self != nullptr) {
+      const Frame frame = placed.frame.value_or(Frame{});
+      self->Settle(Answered(placed), {frame.left, frame.top, frame.width, frame.height});
+    }
+  });
+}
+
+void HostWindow::Settle(const CommandAnswer& answer, const Rectangle& bounds) {
+  if (answer.Succeeded()) {
+    bounds_ = bounds;
+    boundsAge_.start();
+  }
+  const QList<BoundsReady> waiting = std::exchange(boundsWaiting_, {});
+  for (const BoundsReady& each : waiting) {
+    each(answer, bounds);
+  }
 }
 
 void HostWindow::SetBound(int call, const QString& property, int value) {
@@ -200,24 +230,31 @@ void HostWindow::SetBound(int call, const QString& property, int value) {
     const std::optional<Rectangle> before = std::exchange(asked_, asked);
     bounds_.reset();
     QPointer<HostWindow> self(this);
+    const auto written = [self, call, before](const CommandAnswer& answer) {
+      if (self == nullptr) {
+        return;
+      }
+      self->bounds_.reset();
+      if (answer.Succeeded()) {
+        self->Reply(call);
+      } else {
+        // What the browser refused is not asked for again with the next edge.
+        self->asked_ = before;
+        self->FailBrowser(call, QStringLiteral("nie ustawił okna"), answer);
+      }
+    };
+    if (FramePlacement* placement = host_->Placement()) {
+      placement->WriteFrame(
+          windowId_, {asked.left, asked.top, asked.width, asked.height},
+          [written](const FramePlacement::Answer& placed) { written(Answered(placed)); });
+      return;
+    }
     host_->Send(
         QStringLiteral("setBounds"),
         {{QStringLiteral("windowId"), windowId_},
          {QStringLiteral("bounds"),
           BoundsObject(asked.left, asked.top, asked.width, asked.height)}},
-        [self, call, before](const CommandAnswer& answer) {
-          if (self == nullptr) {
-            return;
-          }
-          self->bounds_.reset();
-          if (answer.Succeeded()) {
-            self->Reply(call);
-          } else {
-            // What the browser refused is not asked for again with the next edge.
-            self->asked_ = before;
-            self->FailBrowser(call, QStringLiteral("nie ustawił okna"), answer);
-          }
-        },
+        written,
         static_cast<int>(std::max<qint64>(1, BrowserHost::kAnswerMilliseconds - taken.elapsed())));
   };
   if (asked_) {
@@ -304,7 +341,9 @@ void HostWindow::Fail(int call, const QString& name, const QString& text) {
 }
 
 void HostWindow::FailBrowser(int call, const QString& doing, const CommandAnswer& answer) {
-  if (answer.timedOut) {
+  if (!answer.errorName.isEmpty()) {
+    Fail(call, answer.errorName, answer.refusal);
+  } else if (answer.timedOut) {
     Fail(call, kNoAnswer,
          QStringLiteral("%1 nie odpowiedział w czasie.").arg(host_->BrowserTitle()));
   } else {

@@ -25,7 +25,10 @@ class BrowserHost;
 // current. The frame comes from the extension: reads share one answer for
 // kBoundsLifetimeMilliseconds (a listing asks once per window, and GetAll answers every
 // property from one answer); a write sends the whole rectangle last asked for, so writes
-// in any order end where asked, and drops the shared answer. Every call that needs the
+// in any order end where asked, and drops the shared answer. Under a Wayland session the
+// frame is read and written through the host's placement instead (the compositor, or an
+// honest error where the desktop has no way), after the extension has said the window is
+// still there. Every call that needs the
 // browser is answered once the browser has answered, or with an error once the host stops
 // waiting, and at once when the window goes meanwhile.
 class HostWindow : public QDBusVirtualObject {
@@ -73,6 +76,10 @@ class HostWindow : public QDBusVirtualObject {
   void Close();
 
   void WithBounds(BoundsReady ready);
+  // Reads the frame through the placement, once the browser has said the window is there.
+  void ReadPlacedFrame();
+  // Keeps the frame read (when it was) and hands it to every read waiting for it.
+  void Settle(const CommandAnswer& answer, const Rectangle& bounds);
   QVariantMap Properties(const Rectangle& bounds) const;
 
   int Open(const QDBusMessage& message);

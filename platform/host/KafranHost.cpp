@@ -4,16 +4,20 @@
 // saves and arranges (README, "The user's own browsers"). It ends when the browser closes
 // its end, and its windows leave the bus with it.
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QStringList>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "BrowserHost.h"
+#include "HostBrowserWindows.h"
 #include "HostCaller.h"
 #include "HostNames.h"
 #include "NativePort.h"
+#include "PlacementChoice.h"
 
 int main(int argc, char* argv[]) {
   QCoreApplication application(argc, argv);
@@ -43,6 +47,11 @@ int main(int argc, char* argv[]) {
                  qPrintable(error));
     return 1;
   }
+  // Under a Wayland session the compositor places the windows, not the browser.
+  HostBrowserWindows browserWindows(&host);
+  const std::unique_ptr<FramePlacement> placement = ChoosePlacement(
+      &browserWindows, QString::fromStdString(caller->title), QDBusConnection::sessionBus());
+  host.UsePlacement(placement.get());
   QObject::connect(&host, &BrowserHost::Ended, &application, &QCoreApplication::quit);
   return QCoreApplication::exec();
 }

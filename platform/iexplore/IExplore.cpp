@@ -12,6 +12,7 @@
 #include "BrowserWindow.h"
 #include "BusRegistration.h"
 #include "Processes.h"
+#include "X11UnderWayland.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ int main(int argc, char* argv[]) {
   if (const std::optional<int> status = HandOff(argc, argv)) {
     return *status;
   }
+  PreferX11UnderWayland();
   QApplication application(argc, argv);
   QGuiApplication::setDesktopFileName(QStringLiteral("pl.kafran.InternetExplorer"));
   BrowserWindow window(AddressToOpen());

@@ -28,7 +28,17 @@ QStringList ScriptedExtension::FirefoxArguments() {
           QLatin1String(kFirefoxExtensionId)};
 }
 
-ScriptedExtension::ScriptedExtension(const QStringList& arguments) {
+QProcessEnvironment ScriptedExtension::X11Session() {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "SWAYSOCK"}) {
+    environment.remove(QLatin1String(name));
+  }
+  return environment;
+}
+
+ScriptedExtension::ScriptedExtension(const QStringList& arguments,
+                                     const QProcessEnvironment& environment) {
+  process_.setProcessEnvironment(environment);
   process_.start(QStringLiteral(KAFRAN_HOST), arguments);
   if (!process_.waitForStarted()) {
     throw std::runtime_error("the host did not start: " + process_.errorString().toStdString());

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -17,8 +18,13 @@ class ScriptedExtension {
   // The arguments Firefox gives the host for the Kafran extension.
   static QStringList FirefoxArguments();
 
+  // The test's environment as an X11 session's, where the browser places its windows:
+  // without what would make the host look for a Wayland compositor.
+  static QProcessEnvironment X11Session();
+
   // Starts the host with the arguments and waits until it owns its name on the bus.
-  explicit ScriptedExtension(const QStringList& arguments = ChromiumArguments());
+  explicit ScriptedExtension(const QStringList& arguments = ChromiumArguments(),
+                             const QProcessEnvironment& environment = X11Session());
   // Closes the host's input, as a browser that quits does, and waits for it to end.
   ~ScriptedExtension();
 

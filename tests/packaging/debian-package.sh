@@ -38,6 +38,8 @@ for path in ./usr/bin/kafran ./usr/lib/kafran/kafran ./usr/lib/kafran/kafran-chr
   ./etc/chromium/native-messaging-hosts/pl.kafran.host.json \
   "./usr/share/mozilla/extensions/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}/kafran@kafran.pl/manifest.json" \
   ./usr/share/chromium/extensions/kafran/manifest.json \
+  ./usr/share/gnome-shell/extensions/kafran@kafran.pl/metadata.json \
+  ./usr/share/gnome-shell/extensions/kafran@kafran.pl/extension.js \
   ./usr/share/applications/pl.kafran.Kafran.desktop ./usr/share/doc/kafran/copyright; do
   grep -qxF "$path" <<<"$contents" || fail "the package lacks $path"
 done

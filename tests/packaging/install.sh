@@ -14,7 +14,7 @@ home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 prefix=$home/.local
 
-HOME=$home env -u XDG_CONFIG_HOME cmake --install "$build" --prefix "$prefix" >/dev/null
+HOME=$home env -u XDG_CONFIG_HOME -u XDG_DATA_HOME cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() {
   echo "FAILED: $*" >&2
@@ -43,6 +43,9 @@ expect_manifest "$home/.mozilla/native-messaging-hosts/pl.kafran.host.json" \
   '{"allowed_extensions": ["kafran@kafran.pl"]}'
 expect_manifest "$home/.config/chromium/NativeMessagingHosts/pl.kafran.host.json" \
   '{"allowed_origins": ["chrome-extension://gbmidkppmpkjojgpjihdgncokecgfdmn/"]}'
+# GNOME looks for a user's Shell extensions in the user's data folder, whatever the prefix.
+[ -f "$home/.local/share/gnome-shell/extensions/kafran@kafran.pl/metadata.json" ] ||
+  fail "no GNOME Shell extension in the user's data folder"
 # For one user the extension is only put beside the host, to be loaded by hand.
 [ -f "$prefix/lib/kafran/extension/manifest.json" ] || fail "no extension beside the host"
 [ ! -e "$prefix/bin/kafran" ] || fail "a starter in bin/, which only a system-wide install needs"

@@ -11,6 +11,7 @@
 #include "ControlWidget.h"
 #include "Dialogs.h"
 #include "QtText.h"
+#include "X11UnderWayland.h"
 
 // The toolkit's application object, when this one started it.
 struct TApplication::Toolkit {
@@ -109,6 +110,7 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize() {
   if (QCoreApplication::instance() == nullptr) {
+    PreferX11UnderWayland();
     toolkit_->application = std::make_unique<QApplication>(toolkit_->argc, toolkit_->argv);
   }
   // The program looks the same on every desktop: the class library's classic controls.

@@ -1,0 +1,187 @@
+# Starts a Wayland compositor without a screen (GNOME Shell, KWin, sway or weston) at
+# 1280x1024 on session and system buses of its own, in a folder of its own, and reads back
+# where it shows the windows. Sourced after desktop-driver.sh (for wait_for and fail) by
+# the tests that place browser windows under Wayland.
+#   start_wayland_desktop <gnome|kwin|sway|weston> <folder> <GNOME Shell extension folder>
+# exports the session's variables (WAYLAND_DISPLAY, DBUS_SESSION_BUS_ADDRESS,
+# XDG_RUNTIME_DIR, XDG_SESSION_TYPE, XDG_CURRENT_DESKTOP, and SWAYSOCK for sway);
+# end_wayland_desktop ends all of it, for a trap.
+
+wayland_pids=()
+
+end_wayland_desktop() {
+  local pid
+  for pid in "${wayland_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in "${wayland_pids[@]}"; do
+    local deadline=$((SECONDS + 10))
+    while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.05; done
+    kill -KILL "$pid" 2>/dev/null || true
+  done
+  wayland_pids=()
+}
+
+# A bus daemon of the given kind (session or system) that activates nothing, listening
+# in the folder; sets bus_address. Not run in a subshell: the daemon joins wayland_pids.
+start_private_bus() {
+  local kind=$1 folder=$2
+  cat >"$folder/$kind.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>$kind</type>
+  <listen>unix:path=$folder/$kind-bus</listen>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+  </policy>
+</busconfig>
+CONF
+  local pid
+  pid=$(dbus-daemon --config-file="$folder/$kind.conf" --fork --print-pid)
+  wayland_pids+=("$pid")
+  bus_address="unix:path=$folder/$kind-bus"
+}
+
+start_wayland_desktop() {
+  wayland_kind=$1
+  wayland_folder=$2
+  local shell_extension=$3 socket="kafran-wl-$$"
+  mkdir -p "$wayland_folder/runtime" "$wayland_folder/home"
+  chmod 700 "$wayland_folder/runtime"
+  export XDG_RUNTIME_DIR=$wayland_folder/runtime XDG_SESSION_TYPE=wayland
+  unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
+  start_private_bus session "$wayland_folder"
+  export DBUS_SESSION_BUS_ADDRESS=$bus_address
+  case $wayland_kind in
+    gnome)
+      # The shell needs a system bus; one that starts no services keeps the machine's out.
+      start_private_bus system "$wayland_folder"
+      export DBUS_SYSTEM_BUS_ADDRESS=$bus_address XDG_CURRENT_DESKTOP=GNOME
+      local extensions=$wayland_folder/home/.local/share/gnome-shell/extensions
+      mkdir -p "$extensions"
+      cp -r "$shell_extension" "$extensions/kafran@kafran.pl"
+      # GSettings' keyfile back end keeps the setting in the home folder, without dconf.
+      export GSETTINGS_BACKEND=keyfile
+      HOME=$wayland_folder/home gsettings set org.gnome.shell enabled-extensions \
+        "['kafran@kafran.pl']"
+      HOME=$wayland_folder/home gnome-shell --headless --wayland --no-x11 \
+        --virtual-monitor 1280x1024 --wayland-display "$socket" \
+        >"$wayland_folder/compositor.log" 2>&1 &
+      wayland_pids+=($!)
+      wait_for gnome_extension_answers ||
+        fail_desktop "GNOME Shell did not answer through Kafran's Shell extension"
+      ;;
+    kwin)
+      # KWin's file capability makes it fail as root without a real session; a copy has
+      # none.
+      cp /usr/bin/kwin_wayland "$wayland_folder/kwin_wayland"
+      export XDG_CURRENT_DESKTOP=KDE
+      HOME=$wayland_folder/home "$wayland_folder/kwin_wayland" --virtual --width 1280 \
+        --height 1024 --socket "$socket" --no-lockscreen --no-global-shortcuts \
+        --no-kactivities >"$wayland_folder/compositor.log" 2>&1 &
+      wayland_pids+=($!)
+      wait_for gdbus call --session -d org.kde.KWin -o /Scripting \
+        -m org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 ||
+        fail_desktop "KWin did not come on the bus"
+      ;;
+    sway)
+      # sway refuses root: it runs as nobody, in a runtime folder that root's browsers
+      # accept as theirs (Firefox refuses a folder of another user's).
+      chmod 777 "$wayland_folder/runtime"
+      export XDG_CURRENT_DESKTOP=sway
+      cat >"$wayland_folder/sway.conf" <<'CONF'
+output HEADLESS-1 resolution 1280x1024 position 0 0
+xwayland disable
+for_window [app_id=".*"] floating enable
+for_window [class=".*"] floating enable
+CONF
+      # nobody passes through the folders above to reach them, and reads nothing there.
+      chmod o+x "$(dirname "$wayland_folder")"
+      chmod 755 "$wayland_folder" "$wayland_folder/home"
+      chmod 644 "$wayland_folder/sway.conf"
+      setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin \
+        HOME="$wayland_folder/home" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WLR_BACKENDS=headless \
+        WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        sway -c "$wayland_folder/sway.conf" >"$wayland_folder/compositor.log" 2>&1 &
+      wayland_pids+=($!)
+      sway_ready() { compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" >/dev/null &&
+        compgen -G "$XDG_RUNTIME_DIR/wayland-*.lock" >/dev/null; }
+      wait_for sway_ready || fail_desktop "sway did not start"
+      SWAYSOCK=$(compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" | head -n 1)
+      local lock
+      lock=$(compgen -G "$XDG_RUNTIME_DIR/wayland-*.lock" | head -n 1)
+      socket=$(basename "$lock" .lock)
+      export SWAYSOCK
+      ;;
+    weston)
+      export XDG_CURRENT_DESKTOP=weston
+      weston --backend=headless-backend.so --socket="$socket" --width=1280 --height=1024 \
+        >"$wayland_folder/compositor.log" 2>&1 &
+      wayland_pids+=($!)
+      wait_for test -S "$XDG_RUNTIME_DIR/$socket" || fail_desktop "weston did not start"
+      ;;
+    *) fail "no such compositor: $wayland_kind" ;;
+  esac
+  export WAYLAND_DISPLAY=$socket
+}
+
+fail_desktop() {
+  tail -n 20 "$wayland_folder/compositor.log" >&2 || true
+  fail "$1"
+}
+
+gnome_extension_answers() {
+  gdbus call --session -d org.gnome.Shell -o /pl/kafran/Compositor \
+    -m pl.kafran.Compositor.List >/dev/null 2>&1
+}
+
+# "left top width height" of every normal window, as the compositor shows it, one a line
+# in sorted order; nothing on weston, which tells no one.
+compositor_frames() {
+  case $wayland_kind in
+    gnome)
+      gdbus call --session -d org.gnome.Shell -o /pl/kafran/Compositor \
+        -m pl.kafran.Compositor.List | python3 -c '
+import ast, json, sys
+for w in json.loads(ast.literal_eval(sys.stdin.read())[0]):
+    print(w["x"], w["y"], w["width"], w["height"])' | sort
+      ;;
+    kwin) kwin_frames | sort ;;
+    sway)
+      swaymsg -s "$SWAYSOCK" -t get_tree | python3 -c '
+import json, sys
+def walk(node):
+    if node.get("pid"):
+        r = node["rect"]
+        print(r["x"], r["y"], r["width"], r["height"])
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        walk(child)
+walk(json.load(sys.stdin))' | sort
+      ;;
+  esac
+}
+
+# KWin's scripts print into its log: each reading marks its lines with a number of its own.
+kwin_frames() {
+  local mark="kafran-frames-$RANDOM$RANDOM" script="$wayland_folder/frames.js" id
+  cat >"$script" <<JS
+workspace.clientList().filter((c) => c.normalWindow).forEach((c) => {
+  const f = c.frameGeometry;
+  print("$mark " + f.x + " " + f.y + " " + f.width + " " + f.height);
+});
+print("$mark end");
+JS
+  id=$(gdbus call --session -d org.kde.KWin -o /Scripting \
+    -m org.kde.kwin.Scripting.loadScript "$script" "$mark" | tr -dc 0-9)
+  gdbus call --session -d org.kde.KWin -o "/$id" -m org.kde.kwin.Script.run >/dev/null 2>&1 ||
+    gdbus call --session -d org.kde.KWin -o "/Scripting/Script$id" \
+      -m org.kde.kwin.Script.run >/dev/null
+  wait_for grep -q "$mark end" "$wayland_folder/compositor.log"
+  gdbus call --session -d org.kde.KWin -o /Scripting \
+    -m org.kde.kwin.Scripting.unloadScript "$mark" >/dev/null
+  sed -n "s/.*$mark \(-\?[0-9]\+ -\?[0-9]\+ [0-9]\+ [0-9]\+\)$/\1/p" "$wayland_folder/compositor.log"
+}
