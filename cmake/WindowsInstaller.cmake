@@ -15,6 +15,9 @@ set(KAFRAN_INSTALLER_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/windows/Kafran.nsi)
 # in UTF-8.
 function(kafran_nsis_manifest_macro macro template output)
   file(READ ${template} json)
+  # The extension's identity goes in now; the host's path only at install time.
+  set(KAFRAN_HOST_EXECUTABLE "@KAFRAN_HOST_EXECUTABLE@")
+  string(CONFIGURE "${json}" json @ONLY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${template})
   string(REPLACE "$" "$$" json "${json}")
   string(REPLACE "\"" "$\\\"" json "${json}")
@@ -45,6 +48,7 @@ set(stage_commands
 # makensis with what every installer of this build is made with; the stage, the output
 # and the host come apart.
 set(KAFRAN_INSTALLER_COMMAND ${KAFRAN_MAKENSIS} -V2 -INPUTCHARSET UTF8
+  -DKAFRAN_NATIVE_HOST_NAME=${KAFRAN_NATIVE_HOST_NAME}
   -DKAFRAN_VERSION=${PROJECT_VERSION} -DKAFRAN_VERSION_QUAD=${KAFRAN_MANIFEST_VERSION})
 set(nsis_defines -DKAFRAN_OUTFILE=${KAFRAN_INSTALLER} -DKAFRAN_STAGE=${KAFRAN_INSTALLER_STAGE})
 set(installer_depends kafran ${KAFRAN_INSTALLER_SCRIPT} ${KAFRAN_CZYTAJ})
@@ -57,17 +61,16 @@ kafran_nsis_manifest_macro(KafranChromiumManifest
 kafran_nsis_manifest_macro(KafranFirefoxManifest
   ${PROJECT_SOURCE_DIR}/packaging/pl.kafran.host.firefox.json.in ${KAFRAN_INSTALLER_MANIFESTS})
 list(APPEND KAFRAN_INSTALLER_COMMAND -DKAFRAN_MANIFESTS=${KAFRAN_INSTALLER_MANIFESTS})
-set(KAFRAN_EXTENSION_SOURCE ${PROJECT_SOURCE_DIR}/platform/extension)
 if(TARGET kafran-host)
   list(APPEND stage_commands
     COMMAND ${CMAKE_STRIP} -o ${KAFRAN_INSTALLER_STAGE}/kafran-host.exe
             $<TARGET_FILE:kafran-host>
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KAFRAN_INSTALLER_STAGE}/extension
-    COMMAND ${CMAKE_COMMAND} -E copy ${KAFRAN_EXTENSION_SOURCE}/manifest.json
-            ${KAFRAN_EXTENSION_SOURCE}/background.js ${KAFRAN_INSTALLER_STAGE}/extension)
+    COMMAND ${CMAKE_COMMAND} -E copy ${KAFRAN_EXTENSION_DIR}/manifest.json
+            ${KAFRAN_EXTENSION_DIR}/background.js ${KAFRAN_INSTALLER_STAGE}/extension)
   list(APPEND nsis_defines -DKAFRAN_HOST)
-  list(APPEND installer_depends kafran-host ${KAFRAN_EXTENSION_SOURCE}/manifest.json
-       ${KAFRAN_EXTENSION_SOURCE}/background.js)
+  list(APPEND installer_depends kafran-host ${KAFRAN_EXTENSION_DIR}/manifest.json
+       ${KAFRAN_EXTENSION_DIR}/background.js)
 endif()
 
 if(KAFRAN_MAKENSIS)

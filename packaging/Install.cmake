@@ -63,7 +63,7 @@ else()
   set(chromium_hosts "${browser_root}/etc/chromium/native-messaging-hosts")
   # Firefox's folder for extensions of every profile is named after its application id.
   set(extension_folders
-      "${browser_root}/usr/share/mozilla/extensions/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}/kafran@kafran.pl"
+      "${browser_root}/usr/share/mozilla/extensions/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}/${KAFRAN_FIREFOX_EXTENSION_ID}"
       "${browser_root}/usr/share/chromium/extensions/kafran")
   # GNOME finds system-wide Shell extensions under the data folder, inside the prefix.
   set(gnome_shell_extensions "${CMAKE_INSTALL_PREFIX}/${KAFRAN_DATADIR}/gnome-shell/extensions")
@@ -104,8 +104,8 @@ endforeach()
 foreach(browser firefox chromium)
   file(MAKE_DIRECTORY "${KAFRAN_PACKAGING_BINARY}/${browser}")
   configure_file("${KAFRAN_PACKAGING_SOURCE}/pl.kafran.host.${browser}.json.in"
-                 "${KAFRAN_PACKAGING_BINARY}/${browser}/pl.kafran.host.json" @ONLY)
-  file(INSTALL "${KAFRAN_PACKAGING_BINARY}/${browser}/pl.kafran.host.json"
+                 "${KAFRAN_PACKAGING_BINARY}/${browser}/${KAFRAN_NATIVE_HOST_NAME}.json" @ONLY)
+  file(INSTALL "${KAFRAN_PACKAGING_BINARY}/${browser}/${KAFRAN_NATIVE_HOST_NAME}.json"
        DESTINATION "${${browser}_hosts}")
 endforeach()
 

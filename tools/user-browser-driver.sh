@@ -29,17 +29,31 @@ end_user_browser() {
   wait "$user_browser_pid" 2>/dev/null || true
 }
 
+# The extension's identity as the build wrote it beside the extension's folder
+# (cmake/ExtensionIdentity.cmake): extension_host_name, extension_firefox_id and
+# extension_chromium_origin.
+load_extension_identity() {
+  # shellcheck source=/dev/null
+  source "$(dirname "$1")/extension-identity.sh"
+}
+
 # Makes the browser's home folder in the work folder, with both browsers' host manifests
-# naming this host, written from the templates the install uses. Sets browser_home.
+# naming this host and the extension in this folder, written from the templates the
+# install uses. Sets browser_home.
 install_host_manifests() {
-  local host=$1 browser template
+  local host=$1 extension=$2 browser template
+  load_extension_identity "$extension"
   browser_home=$work_folder/home
   for browser in firefox chromium; do
     local folder=$browser_home/.mozilla/native-messaging-hosts
     [ "$browser" == firefox ] || folder=$browser_home/.config/chromium/NativeMessagingHosts
     template=$tools_folder/../packaging/pl.kafran.host.$browser.json.in
     mkdir -p "$folder"
-    sed "s|@KAFRAN_HOST_EXECUTABLE@|$host|" "$template" >"$folder/pl.kafran.host.json"
+    sed -e "s|@KAFRAN_HOST_EXECUTABLE@|$host|" \
+      -e "s|@KAFRAN_NATIVE_HOST_NAME@|$extension_host_name|" \
+      -e "s|@KAFRAN_FIREFOX_EXTENSION_ID@|$extension_firefox_id|" \
+      -e "s|@KAFRAN_CHROMIUM_EXTENSION_ORIGIN@|$extension_chromium_origin|" \
+      "$template" >"$folder/$extension_host_name.json"
   done
 }
 
@@ -83,7 +97,9 @@ start_user_browser() {
 prepare_firefox_profile() {
   local profile=$1 extension=$2
   mkdir -p "$profile/extensions"
-  (cd "$extension" && cmake -E tar cf "$profile/extensions/kafran@kafran.pl.xpi" --format=zip -- *)
+  load_extension_identity "$extension"
+  (cd "$extension" &&
+    cmake -E tar cf "$profile/extensions/$extension_firefox_id.xpi" --format=zip -- *)
   cat >"$profile/user.js" <<'PREFS'
 user_pref("xpinstall.signatures.required", false);
 user_pref("extensions.autoDisableScopes", 0);

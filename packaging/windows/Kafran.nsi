@@ -25,7 +25,7 @@ ${StrRep}
 !endif
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Kafran"
-!define HOST_NAME "pl.kafran.host"
+!define HOST_NAME "${KAFRAN_NATIVE_HOST_NAME}"
 
 Name "Kafran"
 OutFile "${KAFRAN_OUTFILE}"

@@ -91,7 +91,7 @@ async function connect() {
   if (port) {
     return;
   }
-  port = api.runtime.connectNative("pl.kafran.host");
+  port = api.runtime.connectNative("@KAFRAN_NATIVE_HOST_NAME@");
   connectedAt = Date.now();
   queued = [];
   port.onMessage.addListener(answer);

@@ -27,7 +27,7 @@ message_box_pictures=$PWD/$browser-round-trip
 config="$work_folder/kafran.txt"
 
 start_page_server
-install_host_manifests "$host"
+install_host_manifests "$host" "$extension"
 one=$(served_page jeden)
 two=$(served_page dwa)
 two_newer=$(served_page dwa-nowsza)

@@ -28,7 +28,7 @@ export MOZ_ENABLE_WAYLAND=1
 user_browser_arguments=()
 [ "$browser" != chromium ] || user_browser_arguments=(--ozone-platform=wayland)
 
-install_host_manifests "$host"
+install_host_manifests "$host" "$extension"
 start_user_browser "$browser" "$extension" about:blank
 windows=("$new_window")
 open_user_window about:blank
