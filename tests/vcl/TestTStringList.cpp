@@ -542,6 +542,11 @@ TEST_F(StringListFile, SavesKilledAtAnyMomentLeaveTheOldOrTheNewFile) {
   const std::string newBytes = WrittenForm(content('b'));
   WriteBytes(path, oldBytes);
   const auto saveRunning = [this] { return folder_.Entries().size() > 1; };
+  // Filled before the children are forked, which then start saving at once.
+  TStringList oldLines;
+  TStringList newLines;
+  Fill(oldLines, content('a'));
+  Fill(newLines, content('b'));
   std::mt19937 random(12345);
   int killedMidSave = 0;
   for (int round = 0; round < 40; ++round) {
@@ -550,8 +555,7 @@ TEST_F(StringListFile, SavesKilledAtAnyMomentLeaveTheOldOrTheNewFile) {
     if (child == 0) {
       // A throw must not reach the test framework's copy in this process.
       try {
-        TStringList list;
-        Fill(list, content(round % 2 == 0 ? 'b' : 'a'));
+        const TStringList& list = round % 2 == 0 ? newLines : oldLines;
         for (;;) {
           list.SaveToFile(path);
         }
