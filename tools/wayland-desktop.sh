@@ -46,6 +46,13 @@ CONF
   bus_address="unix:path=$folder/$kind-bus"
 }
 
+# A compositor draws every window, and on a real desktop it asks for a higher scheduling
+# priority than the programs it shows (mutter and KWin, through rtkit). Here it gets one
+# where this user may give it, so that a machine loaded with builds and other tests does
+# not starve it: KWin runs each script of ours from its main loop.
+compositor_priority=()
+[ "$(id -u)" -ne 0 ] || compositor_priority=(nice -n -10)
+
 start_wayland_desktop() {
   wayland_kind=$1
   wayland_folder=$2
@@ -68,8 +75,8 @@ start_wayland_desktop() {
       export GSETTINGS_BACKEND=keyfile
       HOME=$wayland_folder/home gsettings set org.gnome.shell enabled-extensions \
         "['kafran@kafran.pl']"
-      HOME=$wayland_folder/home gnome-shell --headless --wayland --no-x11 \
-        --virtual-monitor 1280x1024 --wayland-display "$socket" \
+      HOME=$wayland_folder/home "${compositor_priority[@]}" gnome-shell --headless --wayland \
+        --no-x11 --virtual-monitor 1280x1024 --wayland-display "$socket" \
         >"$wayland_folder/compositor.log" 2>&1 &
       wayland_pids+=($!)
       wait_for gnome_extension_answers ||
@@ -80,9 +87,9 @@ start_wayland_desktop() {
       # none.
       cp /usr/bin/kwin_wayland "$wayland_folder/kwin_wayland"
       export XDG_CURRENT_DESKTOP=KDE
-      HOME=$wayland_folder/home "$wayland_folder/kwin_wayland" --virtual --width 1280 \
-        --height 1024 --socket "$socket" --no-lockscreen --no-global-shortcuts \
-        --no-kactivities >"$wayland_folder/compositor.log" 2>&1 &
+      HOME=$wayland_folder/home "${compositor_priority[@]}" "$wayland_folder/kwin_wayland" \
+        --virtual --width 1280 --height 1024 --socket "$socket" --no-lockscreen \
+        --no-global-shortcuts --no-kactivities >"$wayland_folder/compositor.log" 2>&1 &
       wayland_pids+=($!)
       wait_for gdbus call --session -d org.kde.KWin -o /Scripting \
         -m org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 ||
@@ -103,7 +110,8 @@ CONF
       chmod o+x "$(dirname "$wayland_folder")"
       chmod 755 "$wayland_folder" "$wayland_folder/home"
       chmod 644 "$wayland_folder/sway.conf"
-      setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin \
+      "${compositor_priority[@]}" setpriv --reuid=65534 --regid=65534 --clear-groups \
+        env -i PATH=/usr/bin:/bin \
         HOME="$wayland_folder/home" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WLR_BACKENDS=headless \
         WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
         sway -c "$wayland_folder/sway.conf" >"$wayland_folder/compositor.log" 2>&1 &
@@ -119,7 +127,8 @@ CONF
       ;;
     weston)
       export XDG_CURRENT_DESKTOP=weston
-      weston --backend=headless-backend.so --socket="$socket" --width=1280 --height=1024 \
+      "${compositor_priority[@]}" weston --backend=headless-backend.so --socket="$socket" \
+        --width=1280 --height=1024 \
         >"$wayland_folder/compositor.log" 2>&1 &
       wayland_pids+=($!)
       wait_for test -S "$XDG_RUNTIME_DIR/$socket" || fail_desktop "weston did not start"

@@ -15,8 +15,9 @@
 namespace {
 
 // KWin runs each script from its main loop, which a loaded machine keeps busy drawing:
-// a script may take a second or two there, and a read must still end within Kafran's five.
-constexpr int kAnswerMilliseconds = 3000;
+// a script may take seconds there. It gets what the host gives any call to the browser
+// (CommandChannel::kAnswerMilliseconds), so that a read still ends within Kafran's five.
+constexpr int kAnswerMilliseconds = 4000;
 
 const QString kScripting = QStringLiteral("org.kde.kwin.Scripting");
 
