@@ -90,10 +90,11 @@ const std::vector<HostCase>& HostCases() {
        }},
       {"Navigate2 sends the active tab, and the browser's refusal comes back in Polish",
        {
-           Call({Kind::Navigate, 1, "file:///etc/hostname", 0},
-                R"({"command":"navigate","tabId":40,"url":"file:///etc/hostname"})", {},
+           // An address the hosts let through, which the browser refuses (a policy may).
+           Call({Kind::Navigate, 1, "https://g.example/blocked", 0},
+                R"({"command":"navigate","tabId":40,"url":"https://g.example/blocked"})", {},
                 "Illegal URL: " + std::string(300, 'x'), Outcome::Refused,
-                "Chromium nie otworzył adresu file:///etc/hostname: Illegal URL: xxx"),
+                "Chromium nie otworzył adresu https://g.example/blocked: Illegal URL: xxx"),
            Address(1, "https://a.example/"),
            Call({Kind::Navigate, 1, "https://f.example/", 0},
                 R"({"command":"navigate","tabId":40,"url":"https://f.example/"})",
