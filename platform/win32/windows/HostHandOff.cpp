@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 #include <oleauto.h>
+#include <winsvc.h>
 #include <wrl/client.h>
 
 #include <cstdint>
@@ -34,8 +35,31 @@ HRESULT Invoke(IDispatch& host, const wchar_t* name, VARIANT* argument, VARIANT*
                      exception, nullptr);
 }
 
+// Whether the service that keeps the Running Object Table (RpcSs) is known not to run. A
+// host's entries live in it, so then none can be there; and asking the table for them
+// would wait for the service first (about ten seconds under Wine, where it starts on
+// first use). Windows always runs it. Where the service cannot be asked, it is not known.
+bool TableNotKept() {
+  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+  if (manager == nullptr) {
+    return false;
+  }
+  SC_HANDLE service = OpenServiceW(manager, L"RpcSs", SERVICE_QUERY_STATUS);
+  SERVICE_STATUS status{};
+  const bool stopped = service != nullptr && QueryServiceStatus(service, &status) &&
+                       status.dwCurrentState != SERVICE_RUNNING;
+  if (service != nullptr) {
+    CloseServiceHandle(service);
+  }
+  CloseServiceHandle(manager);
+  return stopped;
+}
+
 // The host whose browser had the focus last, or none.
 ComPtr<IDispatch> LastFocusedHost() {
+  if (TableNotKept()) {
+    return nullptr;
+  }
   ComPtr<IRunningObjectTable> table;
   ComPtr<IEnumMoniker> monikers;
   ComPtr<IBindCtx> context;
