@@ -4,7 +4,28 @@
 
 #ifdef _WIN32
 
-// STARTUPINFOA, PROCESS_INFORMATION, CreateProcessA and CloseHandle are the system's own.
+// STARTUPINFOA, PROCESS_INFORMATION and CloseHandle are the system's own.
+
+// The system's CreateProcessA, but for one program: Internet Explorer is retired on
+// today's Windows (starting it opens Edge, whose windows no collection lists), so the
+// command line "C:\Program Files\Internet Explorer\iexplore.exe" <address> (the program
+// case-insensitive, one argument) hands "open a window at the address" to the Kafran host
+// whose browser had the focus last, where one runs (HostHandOff.h), and waits until the
+// window is open. That starts no process: the call returns TRUE with handles of this
+// process's own that are safe to close and to wait for (events, already set) and process
+// and thread ids of 0. A host that refuses gives FALSE, GetLastError its code and
+// RaiseLastOSError its Polish reason. With no host, and for every other call, the system's
+// CreateProcessA runs as called.
+BOOL KafranCreateProcessA(LPCSTR applicationName, LPSTR commandLine,
+                          LPSECURITY_ATTRIBUTES processAttributes,
+                          LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles,
+                          DWORD creationFlags, LPVOID environment, LPCSTR currentDirectory,
+                          LPSTARTUPINFOA startupInfo, LPPROCESS_INFORMATION processInformation);
+
+// The system's code calls CreateProcessA, and stays as it is on both platforms: the name
+// stands for the layer's function in every file that includes this header, after
+// <windows.h> has declared the system's own (WinTypes.h includes it).
+#define CreateProcessA KafranCreateProcessA
 
 #else
 inline constexpr DWORD STARTF_USESHOWWINDOW = 0x00000001;

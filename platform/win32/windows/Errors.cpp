@@ -1,10 +1,28 @@
 #include "Errors.h"
 
 #include <string>
+#include <utility>
 
 #include "CodePage.h"
+#include "ErrorReason.h"
 #include "Exceptions.h"
 #include "SysUtils.h"
+
+namespace {
+
+// The system keeps the last error code itself; the reason is the layer's own.
+struct LastErrorReason {
+  DWORD errorCode = 0;
+  std::string reason;
+};
+thread_local LastErrorReason lastReason;
+
+}  // namespace
+
+void SetLastErrorWithReason(DWORD errorCode, std::string reason) {
+  lastReason = {errorCode, std::move(reason)};
+  SetLastError(errorCode);
+}
 
 std::string SysErrorMessage(DWORD errorCode) {
   wchar_t* text = nullptr;
@@ -27,6 +45,11 @@ std::string SysErrorMessage(DWORD errorCode) {
 
 void RaiseLastOSError() {
   const DWORD code = GetLastError();
+  // A reason set for an earlier failure with another code is not this one's.
+  LastErrorReason reason = std::exchange(lastReason, {});
+  if (reason.errorCode == code && !reason.reason.empty()) {
+    throw EOSError(reason.reason + ".", code);
+  }
   throw EOSError("Błąd systemu. Kod: " + IntToStr(code) + ".\n" + SysErrorMessage(code) + ".",
                  code);
 }

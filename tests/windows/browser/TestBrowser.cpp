@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "HostHandOff.h"
 
@@ -144,7 +145,8 @@ int main() {
   LocalFree(arguments);
   // Where the Kafran extension's host runs, the browser that had the focus last opens the
   // window, as Internet Explorer's launcher does on the Linux side.
-  const HostHandOff handOff = HostHandOff::OpenWindow(address);
+  const HostHandOff handOff = HostHandOff::OpenWindow(
+      std::u16string_view(reinterpret_cast<const char16_t*>(address.data()), address.size()));
   if (handOff.outcome == HostHandOff::Outcome::Opened) {
     return 0;
   }

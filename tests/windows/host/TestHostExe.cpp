@@ -5,8 +5,6 @@
 #include <objbase.h>
 #include <oleauto.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <future>
 #include <map>
 #include <memory>
@@ -276,96 +274,6 @@ TEST_F(HostExeTest, OnlyTheKafranExtensionMayStartTheHost) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(stranger)));
     PipeExtension extension(stranger);
     EXPECT_EQ(extension.CloseAndWait(), 2);
-  }
-}
-
-// Starts the test browser (KAFRAN_TEST_BROWSER_EXE) at the address, as kafran.exe starts
-// Internet Explorer, and waits for it to end; its exit code, or -1 when it does not end.
-int RunLauncher(const std::wstring& address) {
-  const char* program = std::getenv("KAFRAN_TEST_BROWSER_EXE");
-  if (program == nullptr) {
-    return -1;
-  }
-  std::wstring commandLine =
-      L"\"" + std::wstring(program, program + std::strlen(program)) + L"\" " + address;
-  // Under Wine, a program named iexplore.exe is Wine's own unless told otherwise.
-  SetEnvironmentVariableW(L"WINEDLLOVERRIDES", L"mscoree,mshtml=;iexplore.exe=n");
-  STARTUPINFOW start{};
-  start.cb = sizeof start;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &start, &process)) {
-    return -1;
-  }
-  DWORD code = static_cast<DWORD>(-1);
-  if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
-    GetExitCodeProcess(process.hProcess, &code);
-  } else {
-    TerminateProcess(process.hProcess, 1);
-  }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return static_cast<int>(code);
-}
-
-TEST_F(HostExeTest, ALauncherHandsTheWindowToTheBrowserThatHadTheFocusLast) {
-  struct Case {
-    const char* name;
-    bool firefoxLast;
-    bool refused;
-  };
-  const Case cases[] = {
-      {"Firefox last", true, false},
-      {"Chromium last", false, false},
-      {"Firefox cannot open one", true, true},
-  };
-  constexpr char kOneWindow[] =
-      R"({"event":"windows","windows":[{"id":1,"tabs":[{"id":10,"url":"https://a.example/","active":true}]}]})";
-  for (const Case& handOff : cases) {
-    SCOPED_TRACE(handOff.name);
-    PipeExtension firefox(PipeExtension::FirefoxArguments());
-    PipeExtension chromium;
-    for (PipeExtension* host : {&firefox, &chromium}) {
-      host->Send(kOneWindow);
-      IWebBrowser2* window = host->Window(1);
-      ASSERT_NE(window, nullptr);
-      window->Release();
-    }
-    PipeExtension& earlier = handOff.firefoxLast ? chromium : firefox;
-    PipeExtension& later = handOff.firefoxLast ? firefox : chromium;
-    earlier.Send(R"({"event":"focusChanged","windowId":1})");
-    earlier.Send(R"({"event":"focusChanged","windowId":-1})");
-    std::uint64_t blurred = 0;
-    for (int tries = 0; tries < 3000 && (blurred = earlier.LastFocused()) == 0; ++tries) {
-      Sleep(10);
-    }
-    ASSERT_NE(blurred, 0U);
-    // The clock moves on before the other browser takes the focus, so the two differ.
-    while (GetTickCount64() <= blurred) {
-      Sleep(10);
-    }
-    later.Send(R"({"event":"focusChanged","windowId":1})");
-    later.Send(R"({"event":"focusChanged","windowId":-1})");
-    for (int tries = 0; tries < 3000 && later.LastFocused() <= blurred; ++tries) {
-      Sleep(10);
-    }
-    ASSERT_GT(later.LastFocused(), blurred);
-
-    std::future<int> launcher =
-        std::async(std::launch::async, [] { return RunLauncher(L"about:blank"); });
-    const Json command = later.NextCommand();
-    EXPECT_TRUE(CommandMatches(R"({"command":"createWindow","url":"about:blank"})", command))
-        << command.Text();
-    if (handOff.refused) {
-      later.Refuse(command, "the browser is shutting down");
-      EXPECT_EQ(launcher.get(), 1);
-    } else {
-      // Firefox reports its new window's page before it has loaded it.
-      later.Answer(command, *Json::Parse(R"({"id":7,"tabs":[{"id":70,"url":"","active":true}]})"));
-      EXPECT_EQ(launcher.get(), 0);
-      // The window is in the table once the launcher has ended.
-      EXPECT_TRUE(PipeExtension::Listed(later.WindowName(2)));
-    }
   }
 }
 

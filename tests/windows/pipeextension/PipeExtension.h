@@ -5,6 +5,7 @@
 #include <exdisp.h>
 // clang-format on
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +13,8 @@
 
 // kafran-host.exe as a process of the test's own, with the test in the extension's place
 // on its standard input and output, and its windows found in the Running Object Table.
+// The host's tests and the tests' scripted browser share it; what fails to work at all
+// (no pipe, no host) throws std::runtime_error.
 class PipeExtension {
  public:
   // The arguments Chrome and Edge give the host on Windows.
@@ -27,11 +30,13 @@ class PipeExtension {
   PipeExtension(const PipeExtension&) = delete;
   PipeExtension& operator=(const PipeExtension&) = delete;
 
+  // Ample for Wine to start the host and answer on a loaded machine.
+  static constexpr std::chrono::seconds kWait{30};
+
   // One message as the browser frames it.
   void Send(const std::string& json);
-  // The host's next command; null, after a failed expectation, when none comes within a
-  // generous limit.
-  Json NextCommand();
+  // The host's next command; null when none comes within the wait or the host has ended.
+  Json NextCommand(std::chrono::milliseconds wait = kWait);
   void Answer(const Json& command, const Json& result);
   void Refuse(const Json& command, const std::string& reason);
 
@@ -45,6 +50,10 @@ class PipeExtension {
   // What the host's own object in the table answers for LastFocused; 0 when it cannot
   // be asked.
   std::uint64_t LastFocused() const;
+  // The browser's window with id 1 takes the focus and gives it up again, once the clock has
+  // passed the time given: the host's LastFocused once it shows a later time, 0 when it
+  // does not within the wait.
+  std::uint64_t TakeFocusAfter(std::uint64_t time);
 
   // The time of last change the table holds for a name, in FILETIME units; 0 for none.
   static std::uint64_t ChangeTime(const std::wstring& name);

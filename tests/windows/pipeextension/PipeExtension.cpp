@@ -1,6 +1,5 @@
 #include "PipeExtension.h"
 
-#include <gtest/gtest.h>
 #include <objbase.h>
 #include <oleauto.h>
 
@@ -13,11 +12,9 @@
 
 namespace {
 
-// Ample for Wine to start the host and answer on a loaded machine.
-constexpr auto kWait = std::chrono::seconds(30);
-
 template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::seconds wait = kWait) {
+bool WaitUntil(Condition condition,
+               std::chrono::milliseconds wait = std::chrono::milliseconds(PipeExtension::kWait)) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) {
@@ -88,12 +85,14 @@ void PipeExtension::Send(const std::string& json) {
   frame += json;
   DWORD written = 0;
   for (std::size_t at = 0; at < frame.size(); at += written) {
-    ASSERT_TRUE(WriteFile(input_, frame.data() + at, static_cast<DWORD>(frame.size() - at),
-                          &written, nullptr));
+    if (!WriteFile(input_, frame.data() + at, static_cast<DWORD>(frame.size() - at), &written,
+                   nullptr)) {
+      throw std::runtime_error("the host's input is closed");
+    }
   }
 }
 
-Json PipeExtension::NextCommand() {
+Json PipeExtension::NextCommand(std::chrono::milliseconds wait) {
   const auto framed = [this] {
     if (received_.size() < 4) {
       return false;
@@ -104,21 +103,23 @@ Json PipeExtension::NextCommand() {
     }
     return received_.size() >= 4 + std::size_t{length};
   };
-  const bool came = WaitUntil([&] {
-    DWORD waiting = 0;
-    while (!framed() && PeekNamedPipe(output_, nullptr, 0, nullptr, &waiting, nullptr) &&
-           waiting > 0) {
-      std::string chunk(waiting, '\0');
-      DWORD got = 0;
-      if (!ReadFile(output_, chunk.data(), waiting, &got, nullptr)) {
-        return false;
-      }
-      received_.append(chunk, 0, got);
-    }
-    return framed();
-  });
-  EXPECT_TRUE(came) << "no command from the host";
-  if (!came) {
+  const bool came = WaitUntil(
+      [&] {
+        DWORD waiting = 0;
+        while (!framed() && PeekNamedPipe(output_, nullptr, 0, nullptr, &waiting, nullptr) &&
+               waiting > 0) {
+          std::string chunk(waiting, '\0');
+          DWORD got = 0;
+          if (!ReadFile(output_, chunk.data(), waiting, &got, nullptr)) {
+            return false;
+          }
+          received_.append(chunk, 0, got);
+        }
+        // A host that has ended sends nothing more.
+        return framed() || WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0;
+      },
+      wait);
+  if (!came || !framed()) {
     return Json();
   }
   std::uint32_t length = 0;
@@ -127,7 +128,6 @@ Json PipeExtension::NextCommand() {
   }
   const std::optional<Json> command = Json::Parse(std::string_view(received_).substr(4, length));
   received_.erase(0, 4 + std::size_t{length});
-  EXPECT_TRUE(command && command->IsObject());
   return command.value_or(Json());
 }
 
@@ -187,6 +187,17 @@ std::uint64_t PipeExtension::LastFocused() const {
     }
   }
   return focused;
+}
+
+std::uint64_t PipeExtension::TakeFocusAfter(std::uint64_t time) {
+  // The clock moves on first, so that two browsers' times differ.
+  while (GetTickCount64() <= time) {
+    Sleep(10);
+  }
+  Send(R"({"event":"focusChanged","windowId":1})");
+  Send(R"({"event":"focusChanged","windowId":-1})");
+  std::uint64_t focused = 0;
+  return WaitUntil([&] { return (focused = LastFocused()) > time; }) ? focused : 0;
 }
 
 std::uint64_t PipeExtension::ChangeTime(const std::wstring& name) {

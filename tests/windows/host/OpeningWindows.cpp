@@ -1,0 +1,7 @@
+#include "OpeningWindows.h"
+
+#include "Przegladarki.h"
+
+CapturedError OpenOneWindow() {
+  return CaptureError([] { Przegladarki::OtworzOkienka(1); });
+}
