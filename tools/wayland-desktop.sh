@@ -46,12 +46,13 @@ CONF
   bus_address="unix:path=$folder/$kind-bus"
 }
 
-# A compositor draws every window, and on a real desktop it asks for a higher scheduling
-# priority than the programs it shows (mutter and KWin, through rtkit). Here it gets one
+# KWin runs each script of ours from its main loop, and on a real desktop it asks for a
+# higher scheduling priority than the programs it shows (through rtkit). Here it gets one
 # where this user may give it, so that a machine loaded with builds and other tests does
-# not starve it: KWin runs each script of ours from its main loop.
-compositor_priority=()
-[ "$(id -u)" -ne 0 ] || compositor_priority=(nice -n -10)
+# not starve it past the host's bound. GNOME Shell is left as it is: run so, Firefox
+# (once with the shell) crashed at its start in 2 of 5 runs under load, and in none before.
+kwin_priority=()
+[ "$(id -u)" -ne 0 ] || kwin_priority=(nice -n -10)
 
 start_wayland_desktop() {
   wayland_kind=$1
@@ -75,7 +76,7 @@ start_wayland_desktop() {
       export GSETTINGS_BACKEND=keyfile
       HOME=$wayland_folder/home gsettings set org.gnome.shell enabled-extensions \
         "['kafran@kafran.pl']"
-      HOME=$wayland_folder/home "${compositor_priority[@]}" gnome-shell --headless --wayland \
+      HOME=$wayland_folder/home gnome-shell --headless --wayland \
         --no-x11 --virtual-monitor 1280x1024 --wayland-display "$socket" \
         >"$wayland_folder/compositor.log" 2>&1 &
       wayland_pids+=($!)
@@ -87,7 +88,7 @@ start_wayland_desktop() {
       # none.
       cp /usr/bin/kwin_wayland "$wayland_folder/kwin_wayland"
       export XDG_CURRENT_DESKTOP=KDE
-      HOME=$wayland_folder/home "${compositor_priority[@]}" "$wayland_folder/kwin_wayland" \
+      HOME=$wayland_folder/home "${kwin_priority[@]}" "$wayland_folder/kwin_wayland" \
         --virtual --width 1280 --height 1024 --socket "$socket" --no-lockscreen \
         --no-global-shortcuts --no-kactivities >"$wayland_folder/compositor.log" 2>&1 &
       wayland_pids+=($!)
@@ -110,7 +111,7 @@ CONF
       chmod o+x "$(dirname "$wayland_folder")"
       chmod 755 "$wayland_folder" "$wayland_folder/home"
       chmod 644 "$wayland_folder/sway.conf"
-      "${compositor_priority[@]}" setpriv --reuid=65534 --regid=65534 --clear-groups \
+      setpriv --reuid=65534 --regid=65534 --clear-groups \
         env -i PATH=/usr/bin:/bin \
         HOME="$wayland_folder/home" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WLR_BACKENDS=headless \
         WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
@@ -127,7 +128,7 @@ CONF
       ;;
     weston)
       export XDG_CURRENT_DESKTOP=weston
-      "${compositor_priority[@]}" weston --backend=headless-backend.so --socket="$socket" \
+      weston --backend=headless-backend.so --socket="$socket" \
         --width=1280 --height=1024 \
         >"$wayland_folder/compositor.log" 2>&1 &
       wayland_pids+=($!)
