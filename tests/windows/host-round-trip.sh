@@ -17,6 +17,7 @@ shopt -s inherit_errexit
 program=$1 host=$2 scripted=$3 tools=$4 state=$(realpath -m "$5")
 here=$(dirname "$(realpath "$0")")
 source "$tools/keyboard-driver.sh"
+source "$tools/wine-kafran-driver.sh"
 
 kafran_pid=
 finish() {
@@ -54,32 +55,6 @@ start_browser() {
 # A browser's windows, one line each: "address left top width height".
 windows_of() { cat "$browsers/$1.txt" 2>/dev/null || true; }
 browser_ended() { ! kill -0 "${browser_pids[$1]}" 2>/dev/null; }
-
-start_kafran() {
-  wine "$work/kafran.exe" >/dev/null 2>&1 &
-  kafran_pid=$!
-  kafran_window=
-  wait_for find_kafran_window || fail "Kafran's window never appeared"
-  keyboard_to_kafran
-  kafran_page=restore
-  kafran_focus='tabs'
-}
-find_kafran_window() {
-  kafran_window=$(xdotool search --onlyvisible --name '^Kafran - ' 2>/dev/null | head -n 1)
-  [ -n "$kafran_window" ]
-}
-expect_kafran_running() {
-  kill -0 "$kafran_pid" 2>/dev/null || fail "Kafran ended $1"
-}
-message_boxes() { xdotool search --onlyvisible --name '^(Kafran|Potwierdź)$' 2>/dev/null || true; }
-expect_no_message_box() {
-  local box picture
-  box=$(message_boxes | head -n 1)
-  [ -n "$box" ] || return 0
-  picture="$state/message-box-$box.png"
-  import -window "$box" "$picture" 2>/dev/null || picture=
-  fail "a message box \"$(xdotool getwindowname "$box")\" is open $1${picture:+ (see $picture)}"
-}
 
 # Chrome first, then Firefox: the collection lists the hosts in the order they started.
 start_browser chromium http://one.example/ 40 30 500 400 'http://two.example/?q=a%20b' -20 200 640 480
