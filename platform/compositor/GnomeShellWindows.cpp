@@ -1,10 +1,10 @@
 #include "GnomeShellWindows.h"
 
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <utility>
 
+#include "AsyncBusCall.h"
 #include "WindowListJson.h"
 
 namespace {
@@ -21,12 +21,7 @@ QDBusMessage ExtensionCall(const char* method) {
 // Calls the extension and hands the reply over once it comes.
 void CallExtension(QDBusConnection& bus, const QDBusMessage& call,
                    std::function<void(const QDBusMessage& reply)> done) {
-  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kAnswerMilliseconds));
-  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                   [done = std::move(done)](QDBusPendingCallWatcher* finished) {
-                     finished->deleteLater();
-                     done(finished->reply());
-                   });
+  CallAsync(bus, call, kAnswerMilliseconds, std::move(done));
 }
 
 }  // namespace

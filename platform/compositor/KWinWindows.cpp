@@ -3,13 +3,13 @@
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
 #include <utility>
 
+#include "AsyncBusCall.h"
 #include "WindowListJson.h"
 
 namespace {
@@ -60,14 +60,10 @@ if (target) {
 const answer = target ? "true" : "false";
 )js";
 
-void CallAsync(QDBusConnection& bus, const QDBusMessage& call,
-               std::function<void(const QDBusMessage& reply)> done) {
-  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kAnswerMilliseconds));
-  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                   [done = std::move(done)](QDBusPendingCallWatcher* finished) {
-                     finished->deleteLater();
-                     done(finished->reply());
-                   });
+// Calls KWin and hands the reply over once it comes.
+void CallKWin(QDBusConnection& bus, const QDBusMessage& call,
+              std::function<void(const QDBusMessage& reply)> done) {
+  CallAsync(bus, call, kAnswerMilliseconds, std::move(done));
 }
 
 QDBusMessage ScriptingCall(const char* method, const QVariantList& arguments) {
@@ -155,7 +151,7 @@ void KWinWindows::StartNext() {
   QTimer::singleShot(kAnswerMilliseconds, this, [this, token] {
     Finish(token, std::nullopt, QStringLiteral("KWin nie odpowiedział w czasie"));
   });
-  CallAsync(
+  CallKWin(
       bus_, ScriptingCall("loadScript", {path, plugin}), [this, token](const QDBusMessage& loaded) {
         if (loaded.type() != QDBusMessage::ReplyMessage) {
           Finish(token, std::nullopt, loaded.errorMessage());
@@ -164,20 +160,20 @@ void KWinWindows::StartNext() {
         const int id = loaded.arguments().value(0).toInt();
         // KWin 5 puts a loaded script at /<id>, KWin 6 at /Scripting/Script<id>.
         const auto run = [this, token](const QString& scriptPath, std::function<void()> otherwise) {
-          CallAsync(bus_,
-                    QDBusMessage::createMethodCall(QLatin1String(kService), scriptPath,
-                                                   QStringLiteral("org.kde.kwin.Script"),
-                                                   QStringLiteral("run")),
-                    [this, token, otherwise = std::move(otherwise)](const QDBusMessage& ran) {
-                      if (ran.type() == QDBusMessage::ReplyMessage) {
-                        return;
-                      }
-                      if (otherwise) {
-                        otherwise();
-                      } else {
-                        Finish(token, std::nullopt, ran.errorMessage());
-                      }
-                    });
+          CallKWin(bus_,
+                   QDBusMessage::createMethodCall(QLatin1String(kService), scriptPath,
+                                                  QStringLiteral("org.kde.kwin.Script"),
+                                                  QStringLiteral("run")),
+                   [this, token, otherwise = std::move(otherwise)](const QDBusMessage& ran) {
+                     if (ran.type() == QDBusMessage::ReplyMessage) {
+                       return;
+                     }
+                     if (otherwise) {
+                       otherwise();
+                     } else {
+                       Finish(token, std::nullopt, ran.errorMessage());
+                     }
+                   });
         };
         run(QStringLiteral("/Scripting/Script%1").arg(id),
             [run, id] { run(QStringLiteral("/%1").arg(id), nullptr); });
@@ -195,7 +191,7 @@ void KWinWindows::Finish(const QString& token, const std::optional<QString>& jso
   QFile::remove(folder_.filePath(token + QStringLiteral(".js")));
   // The next script is loaded once KWin has let this one go, so that it does not take
   // the number of a script on its way out.
-  CallAsync(bus_, ScriptingCall("unloadScript", {waiting.plugin}), [this](const QDBusMessage&) {
+  CallKWin(bus_, ScriptingCall("unloadScript", {waiting.plugin}), [this](const QDBusMessage&) {
     running_ = false;
     StartNext();
   });
