@@ -15,6 +15,7 @@
 // A rows file has one window a line: "<title> <address> <left> <top> <width> <height>".
 // arrange-floor sends every window's Navigate2 and four frame writes at once; "chained"
 // sends each window's next call once its last is answered (the windows still all at once).
+#include <sys/resource.h>
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
@@ -27,8 +28,8 @@
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMargins>
 #include <QMap>
+#include <QMargins>
 #include <QProcess>
 #include <QRect>
 #include <QSet>
@@ -57,7 +58,9 @@ constexpr int kCallTimeoutMilliseconds = 30000;
   std::exit(1);
 }
 
-QDBusConnection Bus() { return QDBusConnection::sessionBus(); }
+QDBusConnection Bus() {
+  return QDBusConnection::sessionBus();
+}
 
 // Runs the event loop until the condition holds; fails, naming what it waited for, after
 // the step's bound.
@@ -67,8 +70,8 @@ void WaitUntil(const std::function<bool()>& condition, const QString& what,
   waited.start();
   while (!condition()) {
     if (waited.elapsed() > kStepBoundMilliseconds) {
-      Fail(QStringLiteral("never saw %1%2").arg(what, seen ? QStringLiteral("; saw:") + seen()
-                                                           : QString()));
+      Fail(QStringLiteral("never saw %1%2")
+               .arg(what, seen ? QStringLiteral("; saw:") + seen() : QString()));
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents, kPollMilliseconds);
     QThread::msleep(1);
@@ -87,10 +90,9 @@ QStringList BrowserWindows() {
 }
 
 QDBusMessage PropertyCall(const QString& window, const char* method) {
-  QDBusMessage call =
-      QDBusMessage::createMethodCall(window, QLatin1String(kBrowserObjectPath),
-                                     QStringLiteral("org.freedesktop.DBus.Properties"),
-                                     QLatin1String(method));
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      window, QLatin1String(kBrowserObjectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
+      QLatin1String(method));
   call << QLatin1String(kBrowserInterface);
   return call;
 }
@@ -108,9 +110,9 @@ QDBusPendingCall WriteProperty(const QString& window, const QString& property, i
 }
 
 QDBusPendingCall Navigate(const QString& window, const QString& address) {
-  QDBusMessage call = QDBusMessage::createMethodCall(window, QLatin1String(kBrowserObjectPath),
-                                                     QLatin1String(kBrowserInterface),
-                                                     QStringLiteral("Navigate2"));
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(window, QLatin1String(kBrowserObjectPath),
+                                     QLatin1String(kBrowserInterface), QStringLiteral("Navigate2"));
   call << address;
   return Bus().asyncCall(call, kCallTimeoutMilliseconds);
 }
@@ -193,8 +195,8 @@ void OpenFloor(int count, const QString& peer, const QString& path, const QStrin
   clock.start();
   std::vector<QDBusPendingCall> answers;
   for (int i = 0; i < count; ++i) {
-    QDBusMessage call = QDBusMessage::createMethodCall(peer, path, interface,
-                                                       QLatin1String(kHostOpenWindowMethod));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(peer, path, interface, QLatin1String(kHostOpenWindowMethod));
     call << QStringLiteral("about:blank");
     answers.push_back(Bus().asyncCall(call, kCallTimeoutMilliseconds));
   }
@@ -326,8 +328,8 @@ class X11Frames {
  private:
   xcb_atom_t Atom(const char* name) {
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection_,
-                              xcb_intern_atom(connection_, 0, std::strlen(name), name), nullptr),
+        xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, std::strlen(name), name),
+                              nullptr),
         &std::free);
     return reply ? reply->atom : XCB_NONE;
   }
@@ -474,7 +476,8 @@ void CloseAllBut(const QStringList& keep) {
     if (keep.contains(window)) {
       continue;
     }
-    const qlonglong handle = Answer(AskProperty(window, QStringLiteral("HWND")), window).toLongLong();
+    const qlonglong handle =
+        Answer(AskProperty(window, QStringLiteral("HWND")), window).toLongLong();
     QDBusMessage post = QDBusMessage::createMethodCall(
         QLatin1String(kWindowNamePrefix) + QString::number(handle),
         QLatin1String(kWindowObjectPath), QLatin1String(kWindowInterface),
@@ -526,7 +529,8 @@ class InstantHost : public QDBusVirtualObject {
 
 // Starts the launcher this many times back to back, as Kafran's "Otwórz okienka" does,
 // with a host that answers at once; prints when the first and the last request reached
-// the host and when the last launcher ended, in milliseconds from the first start.
+// the host and when the last launcher ended, in milliseconds from the first start, and the
+// processor time each launcher took.
 void Launchers(int count, const QString& launcher) {
   QElapsedTimer clock;
   InstantHost host(clock);
@@ -556,8 +560,16 @@ void Launchers(int count, const QString& launcher) {
   if (static_cast<int>(host.arrivals.size()) != count) {
     Fail(QStringLiteral("%1 requests for %2 launchers").arg(host.arrivals.size()).arg(count));
   }
-  std::printf("%lld %lld %lld\n", static_cast<long long>(host.arrivals.front()),
-              static_cast<long long>(host.arrivals.back()), static_cast<long long>(lastEnd));
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  const double cpuMilliseconds =
+      (static_cast<double>(children.ru_utime.tv_sec + children.ru_stime.tv_sec) * 1000.0 +
+       static_cast<double>(children.ru_utime.tv_usec + children.ru_stime.tv_usec) / 1000.0) /
+      count;
+  std::printf("first at the host %lld ms, last %lld ms, last ended %lld ms, %.1f ms CPU each\n",
+              static_cast<long long>(host.arrivals.front()),
+              static_cast<long long>(host.arrivals.back()), static_cast<long long>(lastEnd),
+              cpuMilliseconds);
 }
 
 QStringList After(const QStringList& arguments, qsizetype from) {

@@ -167,7 +167,7 @@ awk -v browser="$browser" -v load="$(cut -d ' ' -f 1-3 /proc/loadavg)" '
   $1 == "failed" || $3 == "failed" { kafranFailed++ }
   $2 == "failed" || $4 == "failed" { floorFailed++ }
   function line(what, k, f, r, n) {
-    if (n == 0) { printf "  %s: no round went through\n", what; return }
+    if (n == 0) { printf "  %s no round went through\n", what; return }
     m = median(k, n); printf "  %s Kafran %d ms (%d-%d)", what, m, low, high
     m = median(f, n); printf ", floor %d ms (%d-%d)", m, low, high
     m = median(r, n); printf ", ratio %.2fx (%.2f-%.2f), %d rounds\n", m, low, high, n
