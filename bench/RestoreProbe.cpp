@@ -165,7 +165,9 @@ class NewBlankWindows {
       }
       auto* watcher = new QDBusPendingCallWatcher(AskProperty(name, QStringLiteral("LocationURL")));
       QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [this, name, watcher] {
-        if (Answer(*watcher, name).toString() == QLatin1String("about:blank")) {
+        const QString address = Answer(*watcher, name).toString();
+        seen_ += QStringLiteral("\n  %1 %2").arg(name, address);
+        if (address == QLatin1String("about:blank")) {
           ++blank_;
         }
         watcher->deleteLater();
@@ -174,9 +176,13 @@ class NewBlankWindows {
     return blank_;
   }
 
+  // The new windows and their addresses so far, for a run that never saw enough.
+  QString Seen() const { return seen_; }
+
  private:
   QSet<QString> known_;
   int blank_ = 0;
+  QString seen_;
 };
 
 void OpenBy(int count, const QStringList& command) {
@@ -185,7 +191,8 @@ void OpenBy(int count, const QStringList& command) {
   clock.start();
   Start(command);
   WaitUntil([&] { return windows.Count() >= count; },
-            QStringLiteral("%1 blank windows on the bus").arg(count));
+            QStringLiteral("%1 blank windows on the bus").arg(count),
+            [&] { return windows.Seen(); });
   Print(clock.elapsed());
 }
 
@@ -209,7 +216,7 @@ void OpenFloor(int count, const QString& peer, const QString& path, const QStrin
         }
         return windows.Count() >= count;
       },
-      QStringLiteral("%1 windows opened at once").arg(count));
+      QStringLiteral("%1 windows opened at once").arg(count), [&] { return windows.Seen(); });
   for (const QDBusPendingCall& answer : answers) {
     Answer(answer, QStringLiteral("OpenWindow"));
   }

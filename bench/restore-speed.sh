@@ -69,11 +69,12 @@ case $browser in
   *) fail "no such browser: $browser (firefox, chromium or bridge)" ;;
 esac
 
-# A rectangle wholly on the 1280x1024 screen, at least as wide as Chromium keeps its
-# windows; the first corner near enough to the top left that the frame stays mostly on the
-# screen while Kafran moves it before it sizes it, which the user's Chromium would refuse.
+# A rectangle wholly on the 1280x1024 screen, wider than Chromium keeps its windows (500
+# pixels, 508 for some); the first corner near enough to the top left that the frame stays
+# mostly on the screen while Kafran moves it before it sizes it, which the user's Chromium
+# would refuse.
 RANDOM=${KAFRAN_BENCH_SEED:-30}
-rectangle() { echo "$((RANDOM % 400)) $((RANDOM % 350)) $((500 + RANDOM % 260)) $((300 + RANDOM % 260))"; }
+rectangle() { echo "$((RANDOM % 400)) $((RANDOM % 350)) $((520 + RANDOM % 240)) $((300 + RANDOM % 260))"; }
 
 # Every round's set for Kafran (r<round>k<window>) and for the floor (f<round>k<window>),
 # each window at a page of its own, so that nothing comes from a cache.
