@@ -12,10 +12,12 @@
 //   restore_probe close-all-but <bus name...>
 //   restore_probe launchers <count> <launcher>
 //
+// With KAFRAN_PROBE_KEY_TIME naming a file, arrange-by writes down when it sent the key.
 // A rows file has one window a line: "<title> <address> <left> <top> <width> <height>".
 // arrange-floor sends every window's Navigate2 and four frame writes at once; "chained"
 // sends each window's next call once its last is answered (the windows still all at once).
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
@@ -145,7 +147,8 @@ void Start(const QStringList& command) {
 
 // Counts the browser windows that come on the bus showing about:blank, from the moment it
 // is made; a stand-in browser among them fails the run, as the launcher gave up on the
-// browser.
+// browser. A new window that reads another address is asked again at the next look: a
+// window that came on the bus before its tab did read "" for a moment.
 class NewBlankWindows {
  public:
   NewBlankWindows() {
@@ -156,31 +159,46 @@ class NewBlankWindows {
   // Looks at the bus again; the number of new blank windows seen so far.
   int Count() {
     for (const QString& name : BrowserWindows()) {
-      if (known_.contains(name)) {
-        continue;
-      }
-      known_.insert(name);
-      if (name.startsWith(QLatin1String(kBrowserInstancePrefix))) {
-        Fail(QStringLiteral("a stand-in browser opened (%1)").arg(name));
-      }
-      auto* watcher = new QDBusPendingCallWatcher(AskProperty(name, QStringLiteral("LocationURL")));
-      QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [this, name, watcher] {
-        const QString address = Answer(*watcher, name).toString();
-        seen_ += QStringLiteral("\n  %1 %2").arg(name, address);
-        if (address == QLatin1String("about:blank")) {
-          ++blank_;
+      if (!known_.contains(name)) {
+        known_.insert(name);
+        if (name.startsWith(QLatin1String(kBrowserInstancePrefix))) {
+          Fail(QStringLiteral("a stand-in browser opened (%1)").arg(name));
         }
-        watcher->deleteLater();
-      });
+        waiting_.insert(name);
+      }
+    }
+    for (const QString& name : std::as_const(waiting_)) {
+      if (!asking_.contains(name)) {
+        Ask(name);
+      }
     }
     return blank_;
   }
 
-  // The new windows and their addresses so far, for a run that never saw enough.
+  // The new windows and what they read before about:blank, for a run that never saw
+  // enough.
   QString Seen() const { return seen_; }
 
  private:
+  void Ask(const QString& name) {
+    asking_.insert(name);
+    auto* watcher = new QDBusPendingCallWatcher(AskProperty(name, QStringLiteral("LocationURL")));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [this, name, watcher] {
+      const QString address = Answer(*watcher, name).toString();
+      asking_.remove(name);
+      if (address == QLatin1String("about:blank")) {
+        waiting_.remove(name);
+        ++blank_;
+      } else {
+        seen_ += QStringLiteral("\n  %1 read [%2]").arg(name, address);
+      }
+      watcher->deleteLater();
+    });
+  }
+
   QSet<QString> known_;
+  QSet<QString> waiting_;
+  QSet<QString> asking_;
   int blank_ = 0;
   QString seen_;
 };
@@ -407,10 +425,28 @@ void AwaitArranged(const std::vector<Row>& rows, const QElapsedTimer& clock) {
   Print(elapsed);
 }
 
+// Where KAFRAN_PROBE_KEY_TIME names a file, writes down when the key went, in seconds of
+// the wall clock as dbus-monitor --profile stamps messages, to set the bus's calls beside.
+void NoteKeyTime() {
+  const QString file = qEnvironmentVariable("KAFRAN_PROBE_KEY_TIME");
+  if (file.isEmpty()) {
+    return;
+  }
+  timeval now{};
+  gettimeofday(&now, nullptr);
+  QFile note(file);
+  if (!note.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      note.write(QByteArray::number(
+          static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_usec) / 1e6, 'f', 6)) < 0) {
+    Fail(QStringLiteral("cannot write %1").arg(file));
+  }
+}
+
 void ArrangeBy(const QString& rowsFile, const QStringList& command) {
   const std::vector<Row> rows = ReadRows(rowsFile);
   QElapsedTimer clock;
   clock.start();
+  NoteKeyTime();
   Start(command);
   AwaitArranged(rows, clock);
 }

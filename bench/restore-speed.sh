@@ -113,6 +113,42 @@ close_new_windows() {
   sleep 1
 }
 
+# With KAFRAN_BENCH_CALLS set, Kafran's arrange runs under dbus-monitor, which costs the
+# bus a little, and each round says where its time went: from the key to Kafran's first
+# call, Kafran's calls (how many, the time the answers took, and the time between an
+# answer and the next call, Kafran's own), and from Kafran's last answer until the frames
+# and pages stood in place (the browser and the window manager finishing).
+start_call_log() {
+  call_log=$work_folder/calls.log
+  export KAFRAN_PROBE_KEY_TIME=$work_folder/key-time
+  dbus-monitor --session --profile >"$call_log" 2>/dev/null &
+  call_log_pid=$!
+  wait_for grep -q 'NameLost' "$call_log" || fail "the bus watch for the calls never started"
+}
+
+explain_arrange() {
+  kill "$call_log_pid"
+  wait "$call_log_pid" 2>/dev/null || true
+  unset KAFRAN_PROBE_KEY_TIME
+  awk -v key="$(cat "$work_folder/key-time")" -v total="$1" -F '\t' '
+    # The arrange is the first window call after the key; its sender is Kafran.
+    $1 == "mc" && $2 >= key && kafran == "" && ($8 == "GetAll" || $8 == "Navigate2") { kafran = $4 }
+    $1 == "mc" && $4 == kafran && kafran != "" { sent[$3] = $2; member[$3] = $8; calls++
+      if (first == "") first = $2 }
+    ($1 == "mr" || $1 == "err") && $5 == kafran && ($6 in sent) {
+      took = $2 - sent[$6]; busy += took; last = $2
+      time[member[$6]] += took; count[member[$6]]++ }
+    END {
+      span = (last - first) * 1000
+      printf "    key to the first call %.0f ms; %d calls over %.0f ms: answers %.0f ms, Kafran between them %.0f ms;", \
+        (first - key) * 1000, calls, span, busy * 1000, span - busy * 1000
+      printf " last answer to the frames in place %.0f ms\n", total - (first - key) * 1000 - span
+      printf "    per call:"
+      for (name in count) printf " %s %d x %.1f ms", name, count[name], time[name] * 1000 / count[name]
+      printf "\n"
+    }' "$call_log" >&2
+}
+
 results=$work_folder/results
 # A step whose windows never stood in place (the probe says what it saw) counts as failed
 # in that round, which the medians leave out.
@@ -122,8 +158,10 @@ kafran_step() {
   focus_on open
   opened=$(key_to_kafran open-by "$count") || expect_no_message_box "after the open"
   focus_on arrange
+  [ -z "${KAFRAN_BENCH_CALLS:-}" ] || start_call_log
   arranged=$(key_to_kafran arrange-by "$work_folder/r$round.rows") || arranged=failed
   expect_no_message_box "after the arrange"
+  [ -z "${KAFRAN_BENCH_CALLS:-}" ] || [ "$arranged" == failed ] || explain_arrange "$arranged"
   close_new_windows
   echo "kafran ${opened:-failed} $arranged" >>"$results.$round"
 }
