@@ -212,6 +212,10 @@ void OpenBy(int count, const QStringList& command) {
             QStringLiteral("%1 blank windows on the bus").arg(count),
             [&] { return windows.Seen(); });
   Print(clock.elapsed());
+  if (!windows.Seen().isEmpty()) {
+    std::fprintf(stderr, "restore_probe: new windows first read another address:%s\n",
+                 qPrintable(windows.Seen()));
+  }
 }
 
 void OpenFloor(int count, const QString& peer, const QString& path, const QString& interface) {
@@ -239,6 +243,10 @@ void OpenFloor(int count, const QString& peer, const QString& path, const QStrin
     Answer(answer, QStringLiteral("OpenWindow"));
   }
   Print(clock.elapsed());
+  if (!windows.Seen().isEmpty()) {
+    std::fprintf(stderr, "restore_probe: new windows first read another address:%s\n",
+                 qPrintable(windows.Seen()));
+  }
 }
 
 struct Row {
