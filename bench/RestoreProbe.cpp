@@ -11,8 +11,10 @@
 //   restore_probe arrange-floor <rows> [chained]
 //   restore_probe close-all-but <bus name...>
 //   restore_probe launchers <count> <launcher>
+//   restore_probe launch-by <count> -- <command...>
 //
-// With KAFRAN_PROBE_KEY_TIME naming a file, arrange-by writes down when it sent the key.
+// With KAFRAN_PROBE_KEY_TIME naming a file, arrange-by writes down when it sent the key;
+// KAFRAN_PROBE_STAGGER spaces open-floor's calls.
 // A rows file has one window a line: "<title> <address> <left> <top> <width> <height>".
 // arrange-floor sends every window's Navigate2 and four frame writes at once; "chained"
 // sends each window's next call once its last is answered (the windows still all at once).
@@ -222,8 +224,14 @@ void OpenFloor(int count, const QString& peer, const QString& path, const QStrin
   NewBlankWindows windows;
   QElapsedTimer clock;
   clock.start();
+  // KAFRAN_PROBE_STAGGER spaces the calls this many milliseconds apart, as launchers
+  // started one after another reach the browser.
+  const int stagger = qEnvironmentVariableIntValue("KAFRAN_PROBE_STAGGER");
   std::vector<QDBusPendingCall> answers;
   for (int i = 0; i < count; ++i) {
+    if (i > 0 && stagger > 0) {
+      QThread::msleep(static_cast<unsigned long>(stagger));
+    }
     QDBusMessage call =
         QDBusMessage::createMethodCall(peer, path, interface, QLatin1String(kHostOpenWindowMethod));
     call << QStringLiteral("about:blank");
@@ -582,15 +590,19 @@ class InstantHost : public QDBusVirtualObject {
 // with a host that answers at once; prints when the first and the last request reached
 // the host and when the last launcher ended, in milliseconds from the first start, and the
 // processor time each launcher took.
-void Launchers(int count, const QString& launcher) {
-  QElapsedTimer clock;
-  InstantHost host(clock);
+void StandInForAHost(InstantHost& host) {
   const QString name = QLatin1String(kHostNamePrefix) +
                        QStringLiteral("firefox.host%1").arg(QCoreApplication::applicationPid());
   if (!Bus().registerVirtualObject(QLatin1String(kHostObjectPath), &host) ||
       !Bus().registerService(name)) {
     Fail(QStringLiteral("could not stand in for a host"));
   }
+}
+
+void Launchers(int count, const QString& launcher) {
+  QElapsedTimer clock;
+  InstantHost host(clock);
+  StandInForAHost(host);
   std::vector<std::unique_ptr<QProcess>> launchers;
   int ended = 0;
   qint64 lastEnd = 0;
@@ -623,6 +635,21 @@ void Launchers(int count, const QString& launcher) {
               cpuMilliseconds);
 }
 
+// The same from Kafran's key: when the first and the last of its launchers reached a host
+// that answers at once, in milliseconds from the key.
+void LaunchBy(int count, const QStringList& command) {
+  QElapsedTimer clock;
+  InstantHost host(clock);
+  StandInForAHost(host);
+  clock.start();
+  Start(command);
+  WaitUntil([&] { return static_cast<int>(host.arrivals.size()) >= count; },
+            QStringLiteral("%1 requests at the host").arg(count));
+  std::printf("first at the host %lld ms, last %lld ms\n",
+              static_cast<long long>(host.arrivals.front()),
+              static_cast<long long>(host.arrivals.back()));
+}
+
 QStringList After(const QStringList& arguments, qsizetype from) {
   if (arguments.size() <= from + 1 || arguments.at(from) != QLatin1String("--")) {
     Fail(QStringLiteral("expected -- and a command"));
@@ -649,6 +676,8 @@ int main(int argc, char* argv[]) {
     ArrangeFloor(arguments.at(2), arguments.value(3) == QLatin1String("chained"));
   } else if (mode == QLatin1String("close-all-but")) {
     CloseAllBut(arguments.mid(2));
+  } else if (mode == QLatin1String("launch-by") && arguments.size() > 2) {
+    LaunchBy(arguments.at(2).toInt(), After(arguments, 3));
   } else if (mode == QLatin1String("launchers") && arguments.size() == 4) {
     Launchers(arguments.at(2).toInt(), arguments.at(3));
   } else {

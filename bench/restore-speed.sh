@@ -16,7 +16,8 @@
 # its own at a page, so that it runs between rounds and Kafran passes over it.
 # It measures and never decides: it prints each round and the medians and ranges.
 # Arguments: a release build folder (cmake -DCMAKE_BUILD_TYPE=Release -DKAFRAN_BENCH=ON),
-# then the browsers (all three when none is named). KAFRAN_BENCH_ROUNDS (5) and
+# then the browsers (all three when none is named; "launchers" times only Kafran's
+# launchers, against a host of the probe's own that answers at once). KAFRAN_BENCH_ROUNDS (5) and
 # KAFRAN_BENCH_WINDOWS (10) set the rounds and the windows a round.
 set -euo pipefail
 shopt -s inherit_errexit
@@ -61,12 +62,13 @@ case $browser in
       org.freedesktop.DBus.ListNames | grep -o '"pl\.kafran\.Host\.[A-Za-z0-9_.]*"' | tr -d '"')
     opener=("$host_name" /pl/kafran/Host pl.kafran.Host)
     ;;
+  launchers) ;;
   bridge)
     start_bridge "$build/bin/kafran-chromium"
     kept=$(open_chromium_window "$launcher" "$start" 700 500 560 400)
     opener=("$bus_bridge_name" /pl/kafran/Chromium pl.kafran.Chromium)
     ;;
-  *) fail "no such browser: $browser (firefox, chromium or bridge)" ;;
+  *) fail "no such browser: $browser (firefox, chromium, bridge or launchers)" ;;
 esac
 
 # A rectangle wholly on the 1280x1024 screen, wider than Chromium keeps its windows (500
@@ -176,6 +178,16 @@ floor_step() {
 }
 
 echo "$browser: $count windows, $rounds rounds, load $(cut -d ' ' -f 1-3 /proc/loadavg)"
+# "launchers" times only Kafran and its launchers: from the key until each launcher has
+# reached a host that answers at once and opens nothing (restore_probe's own).
+if [ "$browser" == launchers ]; then
+  for round in $(seq "$rounds"); do
+    choose_set "$round"
+    focus_on open
+    echo "round $round: $(key_to_kafran launch-by "$count")"
+  done
+  exit 0
+fi
 for round in $(seq "$rounds"); do
   if [ $((round % 2)) -eq 1 ]; then
     kafran_step "$round"
