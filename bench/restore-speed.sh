@@ -132,6 +132,7 @@ explain_arrange() {
   kill "$call_log_pid"
   wait "$call_log_pid" 2>/dev/null || true
   unset KAFRAN_PROBE_KEY_TIME
+  [ "$1" != failed ] || return 0
   awk -v key="$(cat "$work_folder/key-time")" -v total="$1" -F '\t' '
     # The arrange is the first window call after the key; its sender is Kafran.
     $1 == "mc" && $2 >= key && kafran == "" && ($8 == "GetAll" || $8 == "Navigate2") { kafran = $4 }
@@ -163,7 +164,7 @@ kafran_step() {
   [ -z "${KAFRAN_BENCH_CALLS:-}" ] || start_call_log
   arranged=$(key_to_kafran arrange-by "$work_folder/r$round.rows") || arranged=failed
   expect_no_message_box "after the arrange"
-  [ -z "${KAFRAN_BENCH_CALLS:-}" ] || [ "$arranged" == failed ] || explain_arrange "$arranged"
+  [ -z "${KAFRAN_BENCH_CALLS:-}" ] || explain_arrange "$arranged"
   close_new_windows
   echo "kafran ${opened:-failed} $arranged" >>"$results.$round"
 }
