@@ -8,6 +8,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QEventLoop>
 #include <QDBusVariant>
 #include <QJsonObject>
 #include <utility>
@@ -42,10 +44,13 @@ void HostAlone(benchmark::State& state) {
 // Waits for the call, playing the extension meanwhile: every command is answered at once
 // (a frame as asked for), and the frame writes (moves of the window) are counted.
 void Finish(QDBusPendingCall& call, int* moves) {
+  // The watcher's signal wakes the loop for the answer, as the host's output does for a
+  // command.
+  const QDBusPendingCallWatcher watcher(call);
   while (!call.isFinished()) {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QJsonObject command;
-    if (!extension->TakeCommand(&command, 1)) {
+    if (!extension->TakeCommand(&command, 0)) {
       continue;
     }
     const QJsonObject bounds = command.value(QStringLiteral("bounds")).toObject();

@@ -134,13 +134,13 @@ bool BrowserWindowObject::handleMessage(const QDBusMessage& message,
     // QtDBus builds the document from introspect().
     return false;
   }
-  TakeCall(message);
+  TakeCall(message, message.isReplyRequired());
   return true;
 }
 
-void BrowserWindowObject::TakeCall(const QDBusMessage& message) {
+void BrowserWindowObject::TakeCall(const QDBusMessage& message, bool answered) {
   const quint64 call = ++lastCall_;
-  if (message.isReplyRequired()) {
+  if (answered) {
     open_.insert(call, message);
   }
   if (IsEdgeWrite(message)) {
@@ -150,7 +150,7 @@ void BrowserWindowObject::TakeCall(const QDBusMessage& message) {
   // Anything but a write of an edge sends the edges gathered first, so that it comes after
   // them in the browser.
   QPointer<BrowserWindowObject> self(this);
-  writing_.BeforeOtherCall(message.isReplyRequired(),
+  writing_.BeforeOtherCall(answered,
                            [self, call, message](const std::optional<BusError>& refused) {
                              if (self == nullptr) {
                                return;

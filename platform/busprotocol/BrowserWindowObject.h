@@ -107,8 +107,8 @@ class BrowserWindowObject : public QDBusVirtualObject {
   // Closes the window; the close message has no answer.
   virtual void Close() = 0;
 
-  // Takes a call as the bus hands it over.
-  void TakeCall(const QDBusMessage& message);
+  // Takes a call as the bus hands it over; answered: the caller waits for an answer.
+  void TakeCall(const QDBusMessage& message, bool answered);
   // The frame read last no longer tells where the window stands.
   void DropFrame();
   // Whether edges written wait to be sent, or a rectangle is on its way to the browser.
