@@ -9,8 +9,8 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
-#include <QEventLoop>
 #include <QDBusVariant>
+#include <QEventLoop>
 #include <QJsonObject>
 #include <utility>
 

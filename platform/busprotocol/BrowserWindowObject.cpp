@@ -67,12 +67,12 @@ BrowserWindowObject::BrowserWindowObject(QString browserTitle, quint32 serial,
       connectionName_(std::move(connectionName)),
       connection_(connectionName_),
       writing_({.read =
-                    [this](FrameWriting<BusError>::FrameRead read) {
+                    [this](const FrameWriting<BusError>::FrameRead& read) {
                       WithFrame([read](const std::optional<BusError>& error,
                                        const FrameRectangle& frame) { read(error, frame); });
                     },
                 .send =
-                    [this](const FrameRectangle& frame, FrameWriting<BusError>::Done done) {
+                    [this](const FrameRectangle& frame, const FrameWriting<BusError>::Done& done) {
                       DropFrame();
                       QPointer<BrowserWindowObject> self(this);
                       Write(frame, [self, done](const Outcome& outcome) {
@@ -80,8 +80,8 @@ BrowserWindowObject::BrowserWindowObject(QString browserTitle, quint32 serial,
                           return;
                         }
                         self->DropFrame();
-                        done(outcome ? std::optional<BusError>(
-                                           self->ErrorOf(QStringLiteral("nie ustawił okna"), *outcome))
+                        done(outcome ? std::optional<BusError>(self->ErrorOf(
+                                           QStringLiteral("nie ustawił okna"), *outcome))
                                      : std::nullopt);
                       });
                     },
@@ -150,17 +150,16 @@ void BrowserWindowObject::TakeCall(const QDBusMessage& message, bool answered) {
   // Anything but a write of an edge sends the edges gathered first, so that it comes after
   // them in the browser.
   QPointer<BrowserWindowObject> self(this);
-  writing_.BeforeOtherCall(answered,
-                           [self, call, message](const std::optional<BusError>& refused) {
-                             if (self == nullptr) {
-                               return;
-                             }
-                             if (refused) {
-                               self->Fail(call, *refused);
-                             } else {
-                               self->Route(call, message);
-                             }
-                           });
+  writing_.BeforeOtherCall(answered, [self, call, message](const std::optional<BusError>& refused) {
+    if (self == nullptr) {
+      return;
+    }
+    if (refused) {
+      self->Fail(call, *refused);
+    } else {
+      self->Route(call, message);
+    }
+  });
 }
 
 void BrowserWindowObject::Route(quint64 call, const QDBusMessage& message) {
@@ -223,16 +222,17 @@ void BrowserWindowObject::Get(quint64 call, const QString& property) {
   } else if (const std::optional<bool> shown = BarShown(property)) {
     Reply(call, Wrapped(BarValue(property, *shown)));
   } else if (const std::optional<FrameEdge> edge = EdgeOf(property)) {
-    WithFrame([self, call, edge](const std::optional<BusError>& error, const FrameRectangle& frame) {
-      if (self == nullptr) {
-        return;
-      }
-      if (error) {
-        self->Fail(call, *error);
-      } else {
-        self->Reply(call, Wrapped(SideOf(frame, *edge)));
-      }
-    });
+    WithFrame(
+        [self, call, edge](const std::optional<BusError>& error, const FrameRectangle& frame) {
+          if (self == nullptr) {
+            return;
+          }
+          if (error) {
+            self->Fail(call, *error);
+          } else {
+            self->Reply(call, Wrapped(SideOf(frame, *edge)));
+          }
+        });
   } else {
     Fail(call, kUnknownProperty, QStringLiteral("No such property: %1").arg(property));
   }
@@ -242,21 +242,21 @@ void BrowserWindowObject::GetAll(quint64 call) {
   QPointer<BrowserWindowObject> self(this);
   const bool fresh = frame_ && frameAge_.elapsed() < kFrameLifetimeMilliseconds;
   const FrameRectangle held = fresh ? *frame_ : FrameRectangle{};
-  Fetch({.frame = !fresh, .address = true}, [self, call, fresh, held](const Outcome& outcome,
-                                                                      const Fetched& fetched) {
-    if (self == nullptr) {
-      return;
-    }
-    if (outcome) {
-      self->Fail(call, self->ErrorOf(QStringLiteral("nie podał położenia okna"), *outcome));
-      return;
-    }
-    if (!fresh) {
-      self->frame_ = fetched.frame;
-      self->frameAge_.start();
-    }
-    self->Reply(call, self->Properties(fresh ? held : fetched.frame, fetched.address));
-  });
+  Fetch({.frame = !fresh, .address = true},
+        [self, call, fresh, held](const Outcome& outcome, const Fetched& fetched) {
+          if (self == nullptr) {
+            return;
+          }
+          if (outcome) {
+            self->Fail(call, self->ErrorOf(QStringLiteral("nie podał położenia okna"), *outcome));
+            return;
+          }
+          if (!fresh) {
+            self->frame_ = fetched.frame;
+            self->frameAge_.start();
+          }
+          self->Reply(call, self->Properties(fresh ? held : fetched.frame, fetched.address));
+        });
 }
 
 QVariantMap BrowserWindowObject::Properties(const FrameRectangle& frame,
@@ -318,9 +318,9 @@ BrowserWindowObject::BusError BrowserWindowObject::ErrorOf(const QString& doing,
       break;
   }
   return {QLatin1String(kBrowserErrorRefused),
-          Shortened(QStringLiteral("%1 %2: %3").arg(browserTitle_, doing,
-                                                    RefusalInPolish(failure.text)),
-                    kLongestBrowserErrorText)};
+          Shortened(
+              QStringLiteral("%1 %2: %3").arg(browserTitle_, doing, RefusalInPolish(failure.text)),
+              kLongestBrowserErrorText)};
 }
 
 void BrowserWindowObject::Reply(quint64 call, const QVariant& value) {

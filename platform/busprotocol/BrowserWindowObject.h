@@ -117,7 +117,8 @@ class BrowserWindowObject : public QDBusVirtualObject {
   virtual void Deliver(const QDBusMessage& reply);
 
  private:
-  using FrameReady = std::function<void(const std::optional<BusError>& error, const FrameRectangle& frame)>;
+  using FrameReady =
+      std::function<void(const std::optional<BusError>& error, const FrameRectangle& frame)>;
 
   void Route(quint64 call, const QDBusMessage& message);
   void Get(quint64 call, const QString& property);

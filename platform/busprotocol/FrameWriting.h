@@ -40,9 +40,9 @@ class FrameWriting {
 
   struct Ways {
     // Reads where the frame stands; answered once.
-    std::function<void(FrameRead read)> read;
+    std::function<void(const FrameRead& read)> read;
     // Sends the rectangle to the browser; answered once, with its refusal or nothing.
-    std::function<void(const FrameRectangle& rectangle, Done done)> send;
+    std::function<void(const FrameRectangle& rectangle, const Done& done)> send;
     // Runs the function once, at least the given time later.
     std::function<void(int milliseconds, std::function<void()> run)> after;
     // Milliseconds of a monotonic clock.
@@ -96,9 +96,7 @@ class FrameWriting {
   }
 
   // The rectangle last asked for, while it holds.
-  std::optional<FrameRectangle> Asked() const {
-    return NeedsFrame() ? std::nullopt : asked_;
-  }
+  std::optional<FrameRectangle> Asked() const { return NeedsFrame() ? std::nullopt : asked_; }
   // Whether edges wait to be sent or a rectangle is on its way.
   bool Busy() const { return gathered_ != 0 || sending_ > 0; }
 
@@ -111,7 +109,8 @@ class FrameWriting {
   };
 
   bool NeedsFrame() const {
-    return !asked_ || ways_.now() - askedAt_ >= static_cast<std::uint64_t>(kAskedLifetimeMilliseconds);
+    return !asked_ ||
+           ways_.now() - askedAt_ >= static_cast<std::uint64_t>(kAskedLifetimeMilliseconds);
   }
 
   void Apply(FrameEdge edge, int value, const Done& done) {

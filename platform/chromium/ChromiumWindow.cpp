@@ -85,23 +85,23 @@ void ChromiumWindow::Fetch(Wanted wanted, FetchDone done) {
           }
         };
         if (wanted.frame) {
-          self->pipe_->Send(
-              QStringLiteral("Browser.getWindowBounds"),
-              QJsonObject{{QStringLiteral("windowId"), self->windowId_}}, QString(),
-              [self, parts, answer](const QJsonObject& result, const QString& error) {
-                if (self == nullptr) {
-                  return;
-                }
-                if (!error.isEmpty()) {
-                  self->Refused(error, answer);
-                  return;
-                }
-                const QJsonObject bounds = result.value(QStringLiteral("bounds")).toObject();
-                self->writer_.Observe(bounds);
-                parts->fetched.frame = RectangleOf(bounds);
-                parts->frameMissing = false;
-                answer(std::nullopt);
-              });
+          self->pipe_->Send(QStringLiteral("Browser.getWindowBounds"),
+                            QJsonObject{{QStringLiteral("windowId"), self->windowId_}}, QString(),
+                            [self, parts, answer](const QJsonObject& result, const QString& error) {
+                              if (self == nullptr) {
+                                return;
+                              }
+                              if (!error.isEmpty()) {
+                                self->Refused(error, answer);
+                                return;
+                              }
+                              const QJsonObject bounds =
+                                  result.value(QStringLiteral("bounds")).toObject();
+                              self->writer_.Observe(bounds);
+                              parts->fetched.frame = RectangleOf(bounds);
+                              parts->frameMissing = false;
+                              answer(std::nullopt);
+                            });
         }
         if (wanted.address) {
           self->WithFrontTab([self, parts, answer](const QString& front) {
@@ -251,17 +251,17 @@ void ChromiumWindow::Navigate(const QString& address, Done done) {
       done(Failure{Failure::Kind::Gone, QString()});
       return;
     }
-    self->WithSession(front, [self, front, address, done](const QString& sessionId,
-                                                          const QString& error) {
-      if (self == nullptr) {
-        return;
-      }
-      if (!error.isEmpty()) {
-        self->Refused(error, done);
-        return;
-      }
-      self->NavigateTab(front, sessionId, address, done);
-    });
+    self->WithSession(front,
+                      [self, front, address, done](const QString& sessionId, const QString& error) {
+                        if (self == nullptr) {
+                          return;
+                        }
+                        if (!error.isEmpty()) {
+                          self->Refused(error, done);
+                          return;
+                        }
+                        self->NavigateTab(front, sessionId, address, done);
+                      });
   });
 }
 

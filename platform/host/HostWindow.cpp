@@ -113,12 +113,12 @@ void HostWindow::Write(const FrameRectangle& frame, Done done) {
                           [done](const FramePlacement::Answer& placed) { done(Placed(placed)); });
     return;
   }
-  host_->Send(QStringLiteral("setBounds"),
-              {{QStringLiteral("windowId"), windowId_},
-               {QStringLiteral("bounds"), BoundsObject(frame)}},
-              [done](const CommandAnswer& answer) {
-                done(answer.Succeeded() ? Outcome() : Outcome(FailureOf(answer)));
-              });
+  host_->Send(
+      QStringLiteral("setBounds"),
+      {{QStringLiteral("windowId"), windowId_}, {QStringLiteral("bounds"), BoundsObject(frame)}},
+      [done](const CommandAnswer& answer) {
+        done(answer.Succeeded() ? Outcome() : Outcome(FailureOf(answer)));
+      });
 }
 
 void HostWindow::Navigate(const QString& address, Done done) {

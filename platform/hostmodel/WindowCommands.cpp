@@ -47,30 +47,34 @@ WindowCommands::WindowCommands(HostSession& session, HostLoop& loop, int windowI
       loop_(loop),
       windowId_(windowId),
       browserTitle_(std::move(browserTitle)),
-      writing_({.read = [this](FrameWriting<Outcome>::FrameRead read) {
-                  ReadFrameNow([read](const Outcome& outcome, const Rectangle& frame) {
-                    read(outcome.kind == Outcome::Kind::Done ? std::nullopt
-                                                             : std::optional<Outcome>(outcome),
-                         frame);
-                  });
-                },
+      writing_({.read =
+                    [this](const FrameWriting<Outcome>::FrameRead& read) {
+                      ReadFrameNow([read](const Outcome& outcome, const Rectangle& frame) {
+                        read(outcome.kind == Outcome::Kind::Done ? std::nullopt
+                                                                 : std::optional<Outcome>(outcome),
+                             frame);
+                      });
+                    },
                 .send =
-                    [this](const Rectangle& asked, FrameWriting<Outcome>::Done done) {
+                    [this](const Rectangle& asked, const FrameWriting<Outcome>::Done& done) {
                       frame_.reset();
                       session_.Commands().Send(
-                          "setBounds", Json{{"windowId", windowId_}, {"bounds", BoundsObject(asked)}},
+                          "setBounds",
+                          Json{{"windowId", windowId_}, {"bounds", BoundsObject(asked)}},
                           [this, alive = alive_, done](const CommandReply& reply) {
                             if (!*alive) {
                               return;
                             }
                             frame_.reset();
-                            done(reply.Succeeded() ? std::nullopt
-                                                   : std::optional<Outcome>(
-                                                         Failure("nie ustawił okna", reply)));
+                            done(reply.Succeeded()
+                                     ? std::nullopt
+                                     : std::optional<Outcome>(Failure("nie ustawił okna", reply)));
                           });
                     },
-                .after = [this](int milliseconds,
-                                std::function<void()> run) { loop_.After(milliseconds, std::move(run)); },
+                .after =
+                    [this](int milliseconds, std::function<void()> run) {
+                      loop_.After(milliseconds, std::move(run));
+                    },
                 .now = [this] { return loop_.Now(); }}) {}
 
 WindowCommands::~WindowCommands() {
@@ -98,8 +102,8 @@ WindowCommands::Outcome WindowCommands::Failure(const std::string& doing,
 }
 
 void WindowCommands::AfterWrites(bool answered, const Finished& refused, std::function<void()> go) {
-  writing_.BeforeOtherCall(answered, [alive = alive_, refused, go = std::move(go)](
-                                         const std::optional<Outcome>& refusal) {
+  writing_.BeforeOtherCall(answered, [alive = alive_, refused,
+                                      go = std::move(go)](const std::optional<Outcome>& refusal) {
     if (!*alive) {
       return;
     }

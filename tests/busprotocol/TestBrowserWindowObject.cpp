@@ -31,7 +31,9 @@ class ScriptedWindow : public BrowserWindowObject {
   QList<QDBusMessage> replies;
 
  protected:
-  void Fetch(Wanted wanted, FetchDone done) override { fetches.emplace_back(wanted, std::move(done)); }
+  void Fetch(Wanted wanted, FetchDone done) override {
+    fetches.emplace_back(wanted, std::move(done));
+  }
   void Write(const FrameRectangle& frame, Done done) override {
     writes.emplace_back(frame, std::move(done));
   }
@@ -56,8 +58,9 @@ QDBusMessage Get(const QString& property) {
 }
 
 QDBusMessage Set(const QString& property, const QVariant& value) {
-  return Call(kPropertiesInterface, QStringLiteral("Set"),
-              {QLatin1String(kBrowserInterface), property, QVariant::fromValue(QDBusVariant(value))});
+  return Call(
+      kPropertiesInterface, QStringLiteral("Set"),
+      {QLatin1String(kBrowserInterface), property, QVariant::fromValue(QDBusVariant(value))});
 }
 
 QDBusMessage Post(uint message, qulonglong wParam) {
@@ -97,16 +100,30 @@ TEST_F(WindowObjectTest, EachCallIsRoutedOrRefusedAsTheProtocolSays) {
       {"a bar as the browser shows it", Get(QStringLiteral("ToolBar")), {}, 1, 0},
       {"asking for a bar as it is", Set(QStringLiteral("StatusBar"), false), {}, {}, 0},
       {"hiding a bar", Set(QStringLiteral("AddressBar"), false), kNotSupported, chromiumBars, 0},
-      {"writing the address", Set(QStringLiteral("LocationURL"), QStringLiteral("x")), kReadOnly, {}, 0},
-      {"an edge that is not a number", Set(QStringLiteral("Left"), QStringLiteral("x")), kInvalidArgs, {}, 0},
+      {"writing the address",
+       Set(QStringLiteral("LocationURL"), QStringLiteral("x")),
+       kReadOnly,
+       {},
+       0},
+      {"an edge that is not a number",
+       Set(QStringLiteral("Left"), QStringLiteral("x")),
+       kInvalidArgs,
+       {},
+       0},
       {"an edge past 32 bits", Set(QStringLiteral("Top"), qlonglong{1} << 31), kInvalidArgs, {}, 0},
       {"a property of no browser", Get(QStringLiteral("Visible")), kUnknownProperty, {}, 0},
       {"another interface",
-       Call(kPropertiesInterface, QStringLiteral("Get"), {QStringLiteral("x.y"), QStringLiteral("HWND")}),
-       kUnknownInterface, {}, 0},
-      {"an address no window may show", Call(QLatin1String(kBrowserInterface), QStringLiteral("Navigate2"),
-                                              {QStringLiteral("file:///etc/hostname")}),
-       kAddressRefused, {}, 0},
+       Call(kPropertiesInterface, QStringLiteral("Get"),
+            {QStringLiteral("x.y"), QStringLiteral("HWND")}),
+       kUnknownInterface,
+       {},
+       0},
+      {"an address no window may show",
+       Call(QLatin1String(kBrowserInterface), QStringLiteral("Navigate2"),
+            {QStringLiteral("file:///etc/hostname")}),
+       kAddressRefused,
+       {},
+       0},
       {"the close message, its four low bits the system's", Post(0x0112, 0xF063), {}, {}, 1},
       {"minimising, which a window ignores", Post(0x0112, 0xF020), {}, {}, 0},
       {"another message", Post(0x0010, 0xF060), {}, {}, 0},
@@ -140,7 +157,8 @@ TEST_F(WindowObjectTest, ReadsOfTheFrameShareOneAnswerAndGetAllAsksOnlyForTheAdd
   EXPECT_EQ(Value(window_.replies.at(1)), 490);
   window_.replies.clear();
 
-  window_.Take(Call(kPropertiesInterface, QStringLiteral("GetAll"), {QLatin1String(kBrowserInterface)}));
+  window_.Take(
+      Call(kPropertiesInterface, QStringLiteral("GetAll"), {QLatin1String(kBrowserInterface)}));
   ASSERT_EQ(window_.fetches.size(), 2U);
   EXPECT_FALSE(window_.fetches[1].first.frame);
   window_.fetches[1].second(std::nullopt, {{}, QStringLiteral("https://a.example/")});
@@ -162,21 +180,30 @@ TEST_F(WindowObjectTest, TheBrowsersFailuresAnswerInTheProtocolsErrorsInPolish) 
     QString text;
   };
   const Case cases[] = {
-      {"gone", {Kind::Gone, {}}, QLatin1String(kBrowserErrorGone), QString::fromUtf8(kBrowserGoneText)},
-      {"silent", {Kind::NoAnswer, {}}, QLatin1String(kBrowserErrorNoAnswer),
+      {"gone",
+       {Kind::Gone, {}},
+       QLatin1String(kBrowserErrorGone),
+       QString::fromUtf8(kBrowserGoneText)},
+      {"silent",
+       {Kind::NoAnswer, {}},
+       QLatin1String(kBrowserErrorNoAnswer),
        QStringLiteral("Chromium nie odpowiedział w czasie.")},
       {"refused, in English Kafran knows",
        {Kind::Refused,
-        QStringLiteral("Invalid value for bounds. Bounds must be at least 50% within visible screen space.")},
+        QStringLiteral(
+            "Invalid value for bounds. Bounds must be at least 50% within visible screen space.")},
        QLatin1String(kBrowserErrorRefused),
        QStringLiteral("Chromium nie podał położenia okna: Chromium ustawia okno tylko tak, by co "
                       "najmniej połowa jego powierzchni była na ekranie.")},
-      {"refused at length", {Kind::Refused, QString(500, QLatin1Char('x'))},
+      {"refused at length",
+       {Kind::Refused, QString(500, QLatin1Char('x'))},
        QLatin1String(kBrowserErrorRefused),
        QStringLiteral("Chromium nie podał położenia okna: ") + QString(165, QLatin1Char('x')) +
            QStringLiteral("…")},
-      {"the desktop's own", {Kind::Named, QStringLiteral("Pulpit nie pozwala."), QStringLiteral("a.b.NoPlacement")},
-       QStringLiteral("a.b.NoPlacement"), QStringLiteral("Pulpit nie pozwala.")},
+      {"the desktop's own",
+       {Kind::Named, QStringLiteral("Pulpit nie pozwala."), QStringLiteral("a.b.NoPlacement")},
+       QStringLiteral("a.b.NoPlacement"),
+       QStringLiteral("Pulpit nie pozwala.")},
   };
   for (const Case& failed : cases) {
     SCOPED_TRACE(failed.name);

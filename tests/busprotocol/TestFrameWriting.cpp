@@ -21,15 +21,15 @@ struct Browser {
   std::vector<std::pair<std::uint64_t, std::function<void()>>> timers;
   std::vector<Writing::FrameRead> reads;
   std::vector<std::pair<FrameRectangle, Writing::Done>> sends;
-  Writing writing{{.read = [this](Writing::FrameRead read) { reads.push_back(std::move(read)); },
-                   .send = [this](const FrameRectangle& rectangle,
-                                  Writing::Done done) { sends.emplace_back(rectangle, std::move(done)); },
-                   .after = [this](int milliseconds,
-                                   std::function<void()> run) {
-                     timers.emplace_back(now + static_cast<std::uint64_t>(milliseconds),
-                                         std::move(run));
-                   },
-                   .now = [this] { return now; }}};
+  Writing writing{
+      {.read = [this](const Writing::FrameRead& read) { reads.push_back(read); },
+       .send = [this](const FrameRectangle& rectangle,
+                      const Writing::Done& done) { sends.emplace_back(rectangle, done); },
+       .after =
+           [this](int milliseconds, std::function<void()> run) {
+             timers.emplace_back(now + static_cast<std::uint64_t>(milliseconds), std::move(run));
+           },
+       .now = [this] { return now; }}};
   // Each call's answer, once it has one: nothing for success, else the refusal.
   std::vector<std::optional<std::optional<std::string>>> answers;
 
@@ -67,7 +67,9 @@ struct Browser {
     sends.erase(sends.begin());
     done(refusal);
   }
-  bool Done(std::size_t call) const { return answers[call].has_value() && !answers[call]->has_value(); }
+  bool Done(std::size_t call) const {
+    return answers[call].has_value() && !answers[call]->has_value();
+  }
 };
 
 constexpr FrameRectangle kFrame{10, 20, 640, 480};
@@ -80,13 +82,19 @@ TEST(FrameWriting, FourWritesInAnyOrderMoveTheWindowOnceAndTheLastWaitsForTheBro
   };
   const Case cases[] = {
       {"Kafran's order",
-       {{FrameEdge::Left, -50}, {FrameEdge::Top, 30}, {FrameEdge::Width, 1000}, {FrameEdge::Height, 500}},
+       {{FrameEdge::Left, -50},
+        {FrameEdge::Top, 30},
+        {FrameEdge::Width, 1000},
+        {FrameEdge::Height, 500}},
        {-50, 30, 1000, 500}},
       {"backwards",
        {{FrameEdge::Height, 1}, {FrameEdge::Width, 2}, {FrameEdge::Top, 3}, {FrameEdge::Left, 4}},
        {4, 3, 2, 1}},
       {"an edge twice: the four are complete at the fifth write",
-       {{FrameEdge::Left, 1}, {FrameEdge::Left, 2}, {FrameEdge::Top, 3}, {FrameEdge::Width, 4},
+       {{FrameEdge::Left, 1},
+        {FrameEdge::Left, 2},
+        {FrameEdge::Top, 3},
+        {FrameEdge::Width, 4},
         {FrameEdge::Height, 5}},
        {2, 3, 4, 5}},
   };

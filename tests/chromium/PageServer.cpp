@@ -47,8 +47,9 @@ QString PageServer::Page(const QString& name) {
 }
 
 QString PageServer::MarkingPage(const QString& name) {
-  return Written(name, QStringLiteral("<title>%1</title><p>%1</p><script>location.hash = '%2';</script>")
-                           .arg(name, QLatin1String(kLoadedMark).mid(1)));
+  return Written(name,
+                 QStringLiteral("<title>%1</title><p>%1</p><script>location.hash = '%2';</script>")
+                     .arg(name, QLatin1String(kLoadedMark).mid(1)));
 }
 
 QString PageServer::Written(const QString& name, const QString& body) {

@@ -426,7 +426,8 @@ TEST_F(ChromiumBridgeTest, Navigate2SendsTheFrontTabToTheAddress) {
   const std::u16string marked = (sent + QLatin1String(PageServer::kLoadedMark)).toStdU16String();
   EXPECT_TRUE(WaitUntil([&] {
     const std::u16string read = Window(*windows_, 0)->LocationURL();
-    EXPECT_TRUE(read == sent.toStdU16String() || read == marked) << QString::fromStdU16String(read).toStdString();
+    EXPECT_TRUE(read == sent.toStdU16String() || read == marked)
+        << QString::fromStdU16String(read).toStdString();
     return read == marked;
   }));
 

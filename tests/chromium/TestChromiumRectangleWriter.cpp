@@ -45,13 +45,12 @@ class WriterTest : public ::testing::Test {
 
   std::vector<Sent> sent_;
   bool busy_ = false;
-  ChromiumRectangleWriter writer_{
-      3,
-      [this](const QString& method, const QJsonObject& parameters,
-             const ChromiumRectangleWriter::Answered& answered) {
-        sent_.push_back({method, parameters, answered});
-      },
-      [this] { return busy_; }};
+  ChromiumRectangleWriter writer_{3,
+                                  [this](const QString& method, const QJsonObject& parameters,
+                                         const ChromiumRectangleWriter::Answered& answered) {
+                                    sent_.push_back({method, parameters, answered});
+                                  },
+                                  [this] { return busy_; }};
 };
 
 TEST_F(WriterTest, TheSizeGoesFirstThenThePlaceAndWhatDoesNotChangeIsNotSent) {
@@ -62,14 +61,19 @@ TEST_F(WriterTest, TheSizeGoesFirstThenThePlaceAndWhatDoesNotChangeIsNotSent) {
     std::vector<QString> bounds;
   };
   const Case cases[] = {
-      {"size and place", Bounds(10, 20, 640, 480), {-50, 30, 1000, 500},
+      {"size and place",
+       Bounds(10, 20, 640, 480),
+       {-50, 30, 1000, 500},
        {R"({"height":500,"width":1000})", R"({"left":-50,"top":30})"}},
       {"the place alone", Bounds(10, 20, 640, 480), {0, 0, 640, 480}, {R"({"left":0,"top":0})"}},
-      {"the size alone", Bounds(10, 20, 640, 480), {10, 20, 700, 480},
+      {"the size alone",
+       Bounds(10, 20, 640, 480),
+       {10, 20, 700, 480},
        {R"({"height":480,"width":700})"}},
       {"nothing", Bounds(10, 20, 640, 480), {10, 20, 640, 480}, {}},
       {"maximised: normal first, with the size, though it does not change",
-       Bounds(10, 20, 640, 480, "maximized"), {10, 20, 640, 480},
+       Bounds(10, 20, 640, 480, "maximized"),
+       {10, 20, 640, 480},
        {R"({"height":480,"width":640,"windowState":"normal"})"}},
   };
   for (const Case& move : cases) {
@@ -89,7 +93,8 @@ TEST_F(WriterTest, TheSizeGoesFirstThenThePlaceAndWhatDoesNotChangeIsNotSent) {
     for (std::size_t i = 0; i < sent_.size(); ++i) {
       EXPECT_EQ(sent_[i].method, QStringLiteral("Browser.setWindowBounds"));
       EXPECT_EQ(sent_[i].parameters.value(QStringLiteral("windowId")).toInt(), 3);
-      EXPECT_EQ(Text(sent_[i].parameters.value(QStringLiteral("bounds")).toObject()), move.bounds[i]);
+      EXPECT_EQ(Text(sent_[i].parameters.value(QStringLiteral("bounds")).toObject()),
+                move.bounds[i]);
     }
     for (const Sent& each : sent_) {
       each.answered({}, QString());

@@ -38,7 +38,9 @@ TEST(ChromiumTabs, TheFrontTabComesFromChromiumsAnswerOrThePagesVisibility) {
   };
   const std::vector<Step> steps = {
       {"the extension names one of the window's tabs among other windows'",
-       QStringList{QStringLiteral("x"), QStringLiteral("b")}, {}, QStringLiteral("b")},
+       QStringList{QStringLiteral("x"), QStringLiteral("b")},
+       {},
+       QStringLiteral("b")},
       {"no word from the extension: the visible page", std::nullopt, QStringLiteral("c"),
        QStringLiteral("c")},
       {"minimised, none visible: the tab last found in front", std::nullopt, QString(),

@@ -98,8 +98,8 @@ const std::vector<HostCase>& HostCases() {
            // What the browser refused is not asked for again: the next write reads the frame.
            // One edge alone goes a moment later, with no call waiting, and the next call on
            // the window carries its refusal.
-           Call({Kind::Set, 1, "Top", 9000}, R"({"command":"getWindow","windowId":4})", kFrame4,
-                {}, Outcome::Done),
+           Call({Kind::Set, 1, "Top", 9000}, R"({"command":"getWindow","windowId":4})", kFrame4, {},
+                Outcome::Done),
            Call(
                {},
                R"({"command":"setBounds","bounds":{"left":10,"top":9000,"width":640,"height":480}})",
@@ -109,8 +109,8 @@ const std::vector<HostCase>& HostCases() {
                 "Chromium nie ustawił okna: Chromium nie przyjmuje"),
            Address(1, "https://a.example/"),
            // Firefox keeps the window on the screen; a read tells where it is.
-           Call({Kind::Set, 1, "Left", -50}, R"({"command":"getWindow","windowId":4})", kFrame4,
-                {}, Outcome::Done),
+           Call({Kind::Set, 1, "Left", -50}, R"({"command":"getWindow","windowId":4})", kFrame4, {},
+                Outcome::Done),
            Call({Kind::Set, 1, "Top", 30}, {}, {}, {}, Outcome::Done),
            Call({Kind::Set, 1, "Width", 700}, {}, {}, {}, Outcome::Done),
            Call(

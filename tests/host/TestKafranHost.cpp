@@ -17,12 +17,14 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <utility>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "BusProtocol.h"
 #include "BusTestSupport.h"
+#include "CapturedError.h"
 #include "CoShellWindows.h"
 #include "HostCases.h"
 #include "IWebBrowser2.h"
@@ -110,9 +112,8 @@ class HostTest : public ::testing::Test {
   void PassMarker() {
     const QString marker = QStringLiteral("https://marker.example/%1").arg(++markers_);
     extension_.Send(Event("tabUpdated", {{QStringLiteral("tab"), TabReport(90, 9, marker, true)}}));
-    ASSERT_TRUE(WaitUntil([&] {
-      return Read(extension_.WindowName(2), QStringLiteral("LocationURL")) == marker;
-    }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Read(extension_.WindowName(2), QStringLiteral("LocationURL")) == marker; }));
   }
 
   ScriptedExtension extension_;
@@ -235,6 +236,23 @@ TEST_F(HostTest, AWindowThatVanishesWhileAskedForLeavesTheBusAndTheOthersStay) {
   }
 }
 
+// What the person reads when the window went while Kafran asked for it: Kafran's own
+// words, whoever says the window is gone. Kafran's call waits in a thread of its own, as the
+// test plays the browser meanwhile.
+TEST_F(HostTest, KafranSaysAWindowThatWentWhileAskedIsGone) {
+  ListTwoWindows();
+  const InterfacePtr<IShellWindows> windows = CoShellWindows::Create();
+  ASSERT_EQ(windows->Count(), 2);
+  const auto window = Window(*windows, 0);
+  ASSERT_NE(window, nullptr);
+  CapturedError error;
+  std::thread kafran([&] { error = CaptureError([&] { window->Left(); }); });
+  extension_.Refuse(extension_.NextCommand(), QStringLiteral("No window with id: 4."));
+  kafran.join();
+  EXPECT_EQ(error.message,
+            "Nie można odczytać właściwości Left okna przeglądarki nr 1: okna już nie ma.");
+}
+
 TEST_F(HostTest, Navigate2SendsTheActiveTabAndTheBrowsersRefusalComesBackInPolish) {
   ListTwoWindows();
   const QString window = extension_.WindowName(1);
@@ -337,8 +355,8 @@ TEST_F(HostTest, TheFourEdgesOfAnArrangeMoveTheWindowOnceWhateverTheOrder) {
   // In another order, and sent all at once, they end where asked just as well; a read
   // comes after them in the browser.
   std::vector<QDBusPendingCall> writes;
-  for (const auto& [edge, value] :
-       {std::pair{"Height", 400}, std::pair{"Width", 600}, std::pair{"Top", 0}, std::pair{"Left", 5}}) {
+  for (const auto& [edge, value] : {std::pair{"Height", 400}, std::pair{"Width", 600},
+                                    std::pair{"Top", 0}, std::pair{"Left", 5}}) {
     writes.push_back(SetEdge(window, edge, value));
   }
   QDBusPendingCall read = Get(window, QStringLiteral("Width"));
@@ -359,11 +377,11 @@ TEST_F(HostTest, TheFourEdgesOfAnArrangeMoveTheWindowOnceWhateverTheOrder) {
 TEST_F(HostTest, ARefusedRectangleIsTheErrorOfTheWriteThatCompletesItOrOfTheNextCall) {
   ListTwoWindows();
   const QString window = extension_.WindowName(1);
-  const QString chromiumSays =
-      QStringLiteral("Invalid value for bounds. Bounds must be at least 50% within visible screen space.");
-  const QString personReads =
-      QStringLiteral("Chromium nie ustawił okna: Chromium ustawia okno tylko tak, by co "
-                     "najmniej połowa jego powierzchni była na ekranie.");
+  const QString chromiumSays = QStringLiteral(
+      "Invalid value for bounds. Bounds must be at least 50% within visible screen space.");
+  const QString personReads = QStringLiteral(
+      "Chromium nie ustawił okna: Chromium ustawia okno tylko tak, by co "
+      "najmniej połowa jego powierzchni była na ekranie.");
   QDBusPendingCall left = SetEdge(window, "Left", 5000);
   QJsonObject command = extension_.NextCommand();
   ASSERT_EQ(Command(command), QStringLiteral("getWindow"));
@@ -616,7 +634,8 @@ TEST(HostCases, OverTheBus) {
         case Outcome::Gone:
           // The window says so while it is on the bus, and the bus itself once it has left.
           EXPECT_TRUE(reply.errorName() == QLatin1String(kBrowserErrorGone) ||
-                      reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"))
+                      reply.errorName() ==
+                          QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"))
               << reply.errorName().toStdString();
           EXPECT_TRUE(WaitUntil([&] { return !OnBus(window); }));
           break;
