@@ -5,16 +5,7 @@
 #include <QPointer>
 #include <memory>
 
-namespace {
-
-QJsonObject BoundsOf(const FrameRectangle& frame) {
-  return {{QStringLiteral("left"), frame.left},
-          {QStringLiteral("top"), frame.top},
-          {QStringLiteral("width"), frame.width},
-          {QStringLiteral("height"), frame.height}};
-}
-
-}  // namespace
+#include "BrowserWindowValues.h"
 
 ChromiumRectangleWriter::ChromiumRectangleWriter(int windowId, Command command,
                                                  std::function<bool()> busy, QObject* parent)
@@ -43,7 +34,7 @@ void ChromiumRectangleWriter::Write(const FrameRectangle& to, const Written& wri
 
 void ChromiumRectangleWriter::Send(const QJsonObject& from, const FrameRectangle& to,
                                    const Written& written) {
-  const QJsonObject bounds = BoundsOf(to);
+  const QJsonObject bounds = BoundsJson(to);
   const auto changed = [&from, &bounds](const char* edge) {
     return from.value(QLatin1String(edge)) != bounds.value(QLatin1String(edge));
   };

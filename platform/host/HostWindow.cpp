@@ -6,17 +6,11 @@
 #include <cstdio>
 
 #include "BrowserHost.h"
+#include "BrowserWindowValues.h"
 #include "BusProtocol.h"
 #include "FramePlacement.h"
 
 namespace {
-
-QJsonObject BoundsObject(const FrameRectangle& frame) {
-  return {{QStringLiteral("left"), frame.left},
-          {QStringLiteral("top"), frame.top},
-          {QStringLiteral("width"), frame.width},
-          {QStringLiteral("height"), frame.height}};
-}
 
 // A placement's failure, passed on whole.
 BrowserWindowObject::Outcome Placed(const FramePlacement::Answer& placed) {
@@ -113,11 +107,33 @@ void HostWindow::Write(const FrameRectangle& frame, Done done) {
                           [done](const FramePlacement::Answer& placed) { done(Placed(placed)); });
     return;
   }
+  SendBounds(frame, true, done);
+}
+
+// Firefox on X11 puts a window it moves and sizes in one go a few pixels off the size
+// asked for (642x486 for 640x480), and right when the same rectangle comes again; so a
+// window that the browser's answer shows elsewhere is sent once more. A browser that keeps
+// a window on the screen on purpose (Firefox) gives the same answer the second time.
+void HostWindow::SendBounds(const FrameRectangle& frame, bool again, const Done& done) {
+  QPointer<HostWindow> self(this);
   host_->Send(
       QStringLiteral("setBounds"),
-      {{QStringLiteral("windowId"), windowId_}, {QStringLiteral("bounds"), BoundsObject(frame)}},
-      [done](const CommandAnswer& answer) {
-        done(answer.Succeeded() ? Outcome() : Outcome(FailureOf(answer)));
+      {{QStringLiteral("windowId"), windowId_}, {QStringLiteral("bounds"), BoundsJson(frame)}},
+      [self, frame, again, done](const CommandAnswer& answer) {
+        if (!answer.Succeeded()) {
+          done(FailureOf(answer));
+          return;
+        }
+        const QJsonObject window = answer.result.toObject();
+        const FrameRectangle placed{window.value(QStringLiteral("left")).toInt(frame.left),
+                                    window.value(QStringLiteral("top")).toInt(frame.top),
+                                    window.value(QStringLiteral("width")).toInt(frame.width),
+                                    window.value(QStringLiteral("height")).toInt(frame.height)};
+        if (again && placed != frame && self != nullptr) {
+          self->SendBounds(frame, false, done);
+          return;
+        }
+        done(std::nullopt);
       });
 }
 

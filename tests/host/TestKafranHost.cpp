@@ -26,6 +26,7 @@
 #include "BusTestSupport.h"
 #include "CapturedError.h"
 #include "CoShellWindows.h"
+#include "FrameWriting.h"
 #include "HostCases.h"
 #include "IWebBrowser2.h"
 #include "Messages.h"
@@ -370,6 +371,32 @@ TEST_F(HostTest, TheFourEdgesOfAnArrangeMoveTheWindowOnceWhateverTheOrder) {
   ASSERT_EQ(Command(command), QStringLiteral("getWindow"));
   extension_.Answer(command, WindowReport(4, 5, 0, 600, 400));
   EXPECT_EQ(Finished(read).arguments().value(0).value<QDBusVariant>().variant(), 600);
+}
+
+// The rectangle Kafran asked for holds for a second: afterwards a write of one edge keeps
+// the others where the window stands, which the person may have changed by hand.
+TEST_F(HostTest, ALaterWriteKeepsTheEdgesThePersonChangedSince) {
+  ListTwoWindows();
+  const QString window = extension_.WindowName(1);
+  std::vector<QDBusPendingCall> writes;
+  for (const auto& [edge, value] : {std::pair{"Left", 100}, std::pair{"Top", 80},
+                                    std::pair{"Width", 700}, std::pair{"Height", 500}}) {
+    writes.push_back(SetEdge(window, edge, value));
+  }
+  extension_.Answer(extension_.NextCommand(), WindowReport(4, 10, 20, 640, 480));
+  extension_.Answer(extension_.NextCommand(), WindowReport(4, 100, 80, 700, 500));
+  for (QDBusPendingCall& write : writes) {
+    EXPECT_EQ(Finished(write).type(), QDBusMessage::ReplyMessage);
+  }
+  // Waiting out the second only makes the test longer on a busy machine, never wrong.
+  QThread::msleep(FrameWriting<int>::kAskedLifetimeMilliseconds);
+  QDBusPendingCall left = SetEdge(window, "Left", 0);
+  QJsonObject command = extension_.NextCommand();
+  ASSERT_EQ(Command(command), QStringLiteral("getWindow"));
+  extension_.Answer(command, WindowReport(4, 300, 200, 900, 650));
+  EXPECT_EQ(Finished(left).type(), QDBusMessage::ReplyMessage);
+  command = extension_.NextCommand();
+  EXPECT_EQ(command.value(QStringLiteral("bounds")).toObject(), Bounds(0, 200, 900, 650));
 }
 
 // A refusal is never hidden: it is the error of the write that completes the rectangle, or,
