@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QList>
 #include <QVariantMap>
 #include <functional>
@@ -23,6 +25,8 @@ class ScriptedWindow : public BrowserWindowObject {
 
   // Every call here waits for its answer, as Kafran's do.
   void Take(const QDBusMessage& message) { TakeCall(message, true); }
+  // A message sent with no reply wanted, as PostMessageA sends the close message.
+  void Post(const QDBusMessage& message) { TakeCall(message, false); }
 
   std::vector<std::pair<Wanted, FetchDone>> fetches;
   std::vector<std::pair<FrameRectangle, Done>> writes;
@@ -239,6 +243,34 @@ TEST_F(WindowObjectTest, TheFourEdgesAreOneWriteAndAReadAfterThemAsksAgain) {
   ASSERT_EQ(window_.replies.size(), 5);
   EXPECT_EQ(window_.replies.at(3).type(), QDBusMessage::ReplyMessage);
   EXPECT_EQ(Value(window_.replies.at(4)), -50);
+}
+
+// The close message has no answer to carry a refusal: it closes the window, and the next
+// call with an answer says what the browser refused.
+TEST_F(WindowObjectTest, TheCloseMessageClosesAndLeavesARefusalToTheNextCall) {
+  window_.Take(Set(QStringLiteral("Left"), 9000));
+  ASSERT_EQ(window_.fetches.size(), 1U);
+  window_.fetches[0].second(std::nullopt, {{10, 20, 640, 480}, {}});
+  ASSERT_EQ(window_.replies.size(), 1);
+  window_.replies.clear();
+  // One edge alone goes once its gathering time has passed.
+  QElapsedTimer waited;
+  waited.start();
+  while (window_.writes.empty() && waited.elapsed() < 30000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  ASSERT_EQ(window_.writes.size(), 1U);
+  window_.writes[0].second(BrowserWindowObject::Failure{BrowserWindowObject::Failure::Kind::Refused,
+                                                        QStringLiteral("too far")});
+  EXPECT_TRUE(window_.replies.isEmpty());
+
+  window_.Post(Post(0x0112, 0xF060));
+  EXPECT_EQ(window_.closed, 1);
+  EXPECT_TRUE(window_.replies.isEmpty());
+  window_.Take(Get(QStringLiteral("HWND")));
+  const QDBusMessage refused = Reply();
+  EXPECT_EQ(refused.errorName(), QLatin1String(kBrowserErrorRefused));
+  EXPECT_EQ(refused.errorMessage(), QStringLiteral("Chromium nie ustawił okna: too far"));
 }
 
 }  // namespace
