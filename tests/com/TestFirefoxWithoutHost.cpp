@@ -66,6 +66,17 @@ void MakeProcFolder(const std::filesystem::path& folder,
   }
 }
 
+// The extension is installed for every profile, in the first of two folders.
+FirefoxWithoutHost Search(const TemporaryFolder& proc, const std::string& busAddress = kBus,
+                          std::chrono::milliseconds startTime = kStartTime) {
+  std::filesystem::create_directories(proc.Path() / "extension");
+  return FirefoxWithoutHost({proc.Path().string(),
+                             busAddress,
+                             kUser,
+                             startTime,
+                             {proc.PathOf("extension"), proc.PathOf("no-such-folder")}});
+}
+
 struct SearchCase {
   const char* name;
   std::vector<FakeProcess> processes;
@@ -119,31 +130,35 @@ TEST(FirefoxWithoutHost, FindsTheUsersFirefoxesOnThisBusThatStartedNoHost) {
     SCOPED_TRACE(testCase.name);
     TemporaryFolder proc("kafran-proc-");
     MakeProcFolder(proc.Path(), testCase.processes);
-    EXPECT_EQ(FirefoxWithoutHost(proc.Path().string(), kBus, kUser, kStartTime).Find(),
-              testCase.found);
+    EXPECT_EQ(Search(proc).Find(), testCase.found);
   }
 }
 
-TEST(FirefoxWithoutHost, AnUnknownBusOrAMissingProcFolderFindsNothing) {
+TEST(FirefoxWithoutHost, FindsNothingWithoutTheExtensionTheBusOrTheProcFolder) {
   TemporaryFolder proc("kafran-proc-");
   MakeProcFolder(proc.Path(), {{10, 1, kFirefox}});
-  EXPECT_TRUE(FirefoxWithoutHost(proc.Path().string(), "", kUser, kStartTime).Find().empty());
-  EXPECT_TRUE(FirefoxWithoutHost(proc.PathOf("nothing"), kBus, kUser, kStartTime).Find().empty());
+  ASSERT_EQ(Search(proc).Find(), std::vector<int>{10});
+  // A user who never installed the extension for every profile may not want Firefox
+  // reached at all.
+  EXPECT_TRUE(FirefoxWithoutHost(
+                  {proc.Path().string(), kBus, kUser, kStartTime, {proc.PathOf("no-such-folder")}})
+                  .Find()
+                  .empty());
+  EXPECT_TRUE(Search(proc, "").Find().empty());
+  EXPECT_TRUE(FirefoxWithoutHost(
+                  {proc.PathOf("nothing"), kBus, kUser, kStartTime, {proc.PathOf("extension")}})
+                  .Find()
+                  .empty());
 }
 
 TEST(FirefoxWithoutHost, RaisesThePolishMessageWhenItFindsOne) {
   TemporaryFolder proc("kafran-proc-");
   MakeProcFolder(proc.Path(), {{10, 1, kFirefox}});
-  EXPECT_EQ(CaptureError([&] {
-              FirefoxWithoutHost(proc.Path().string(), kBus, kUser, kStartTime).RaiseIfAny();
-            }),
+  EXPECT_EQ(CaptureError([&] { Search(proc).RaiseIfAny(); }),
             (CapturedError{"EOleSysError", FirefoxWithoutHost::kMessage,
                            static_cast<std::int32_t>(0x80004005U)}));
-  EXPECT_EQ(
-      CaptureError([&] {
-        FirefoxWithoutHost(proc.Path().string(), kBus, kUser, std::chrono::hours(1)).RaiseIfAny();
-      }),
-      CapturedError{});
+  EXPECT_EQ(CaptureError([&] { Search(proc, kBus, std::chrono::hours(1)).RaiseIfAny(); }),
+            CapturedError{});
 }
 
 TEST(FirefoxWithoutHost, TakesTheBusFromTheEnvironmentAsTheBusLibraryWould) {

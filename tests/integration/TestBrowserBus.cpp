@@ -506,14 +506,20 @@ TEST(ScriptedPeers, ARefreshNamesAFirefoxThatStartedNoHostAfterListingTheWindows
     Przegladarki::OdswiezListe(*windows, [&rows](const TOkienko& row) { rows.push_back(row); });
   };
   const std::vector<TOkienko> listed = {{"http://a.example/", "5", "5", "5", "5"}};
+  // The extension is installed for every profile; the start time is the program's.
+  std::filesystem::create_directory(folder.Path() / "extension");
+  FirefoxWithoutHost::UseForTests(
+      FirefoxWithoutHost::ForTests{std::chrono::seconds(20), folder.PathOf("extension")});
   EXPECT_EQ(CaptureError(refresh), CapturedError{}) << "a Firefox just started";
   EXPECT_EQ(rows, listed);
 
-  FirefoxWithoutHost::SetStartTimeForTests(std::chrono::milliseconds(0));
+  // Grown old.
+  FirefoxWithoutHost::UseForTests(
+      FirefoxWithoutHost::ForTests{std::chrono::milliseconds(0), folder.PathOf("extension")});
   EXPECT_EQ(CaptureError(refresh), (CapturedError{"EOleSysError", FirefoxWithoutHost::kMessage,
                                                   static_cast<std::int32_t>(0x80004005U)}));
   EXPECT_EQ(rows, listed);
-  FirefoxWithoutHost::SetStartTimeForTests(std::nullopt);
+  FirefoxWithoutHost::UseForTests(std::nullopt);
   process.kill();
   process.waitForFinished();
 }

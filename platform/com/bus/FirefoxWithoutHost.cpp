@@ -3,11 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -21,7 +21,18 @@ namespace {
 // a loaded one takes several times that, and a false "start Firefox again" costs the user
 // more than a late true one.
 constexpr std::chrono::milliseconds kStartTime = std::chrono::seconds(20);
-std::atomic<std::chrono::milliseconds::rep> startTimeForTests{-1};
+// Firefox's folders of extensions for every profile, named after its application id: the
+// first is where the Debian package puts Kafran's.
+constexpr char kFirefoxApplication[] = "{ec8030f7-c20a-464f-9b0e-13a3a9e97384}";
+const std::vector<std::string> kExtensionFolders = {
+    std::string("/usr/share/mozilla/extensions/") + kFirefoxApplication + "/" +
+        KAFRAN_FIREFOX_EXTENSION_ID,
+    std::string("/usr/lib/mozilla/extensions/") + kFirefoxApplication + "/" +
+        KAFRAN_FIREFOX_EXTENSION_ID,
+};
+
+std::mutex forTestsLock;
+std::optional<FirefoxWithoutHost::ForTests> forTestsInUse;
 
 // The names Firefox's executable goes by: Debian's, Mozilla's starter and its binary.
 const std::set<std::string> kFirefoxNames = {"firefox-esr", "firefox", "firefox-bin"};
@@ -121,12 +132,7 @@ std::optional<double> UptimeSeconds(const std::filesystem::path& procFolder) {
 
 }  // namespace
 
-FirefoxWithoutHost::FirefoxWithoutHost(std::string procFolder, std::string busAddress, unsigned uid,
-                                       std::chrono::milliseconds startTime)
-    : procFolder_(std::move(procFolder)),
-      busAddress_(std::move(busAddress)),
-      uid_(uid),
-      startTime_(startTime) {}
+FirefoxWithoutHost::FirefoxWithoutHost(Settings settings) : settings_(std::move(settings)) {}
 
 FirefoxWithoutHost FirefoxWithoutHost::ForThisProcess() {
   std::string environment;
@@ -135,14 +141,18 @@ FirefoxWithoutHost FirefoxWithoutHost::ForThisProcess() {
       environment += std::string(name) + "=" + value + '\0';
     }
   }
-  const auto forTests = startTimeForTests.load();
-  return FirefoxWithoutHost("/proc", BusAddressOf(environment), getuid(),
-                            forTests >= 0 ? std::chrono::milliseconds(forTests) : kStartTime);
+  Settings settings{"/proc", BusAddressOf(environment), getuid(), kStartTime, kExtensionFolders};
+  const std::lock_guard<std::mutex> lock(forTestsLock);
+  if (forTestsInUse) {
+    settings.startTime = forTestsInUse->startTime;
+    settings.extensionFolders = {forTestsInUse->extensionFolder};
+  }
+  return FirefoxWithoutHost(std::move(settings));
 }
 
-void FirefoxWithoutHost::SetStartTimeForTests(std::optional<std::chrono::milliseconds> startTime) {
-  startTimeForTests =
-      startTime ? std::max<std::chrono::milliseconds::rep>(startTime->count(), 0) : -1;
+void FirefoxWithoutHost::UseForTests(std::optional<ForTests> forTests) {
+  const std::lock_guard<std::mutex> lock(forTestsLock);
+  forTestsInUse = std::move(forTests);
 }
 
 std::string FirefoxWithoutHost::BusAddressOf(const std::string& environment) {
@@ -163,14 +173,21 @@ std::string FirefoxWithoutHost::BusAddressOf(const std::string& environment) {
 }
 
 std::vector<int> FirefoxWithoutHost::Find() const {
-  const std::optional<double> uptime = UptimeSeconds(procFolder_);
-  if (busAddress_.empty() || !uptime) {
+  std::error_code error;
+  if (settings_.busAddress.empty() ||
+      std::none_of(settings_.extensionFolders.begin(), settings_.extensionFolders.end(),
+                   [&error](const std::string& folder) {
+                     return std::filesystem::is_directory(folder, error);
+                   })) {
+    return {};
+  }
+  const std::optional<double> uptime = UptimeSeconds(settings_.procFolder);
+  if (!uptime) {
     return {};
   }
   std::vector<Process> firefoxes;
   std::set<int> withHost;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(procFolder_, error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(settings_.procFolder, error)) {
     const std::string name = entry.path().filename().string();
     if (name.empty() || !std::all_of(name.begin(), name.end(), [](unsigned char character) {
           return character >= '0' && character <= '9';
@@ -197,12 +214,12 @@ std::vector<int> FirefoxWithoutHost::Find() const {
   std::vector<int> found;
   for (const Process& firefox : firefoxes) {
     const std::filesystem::path folder =
-        std::filesystem::path(procFolder_) / std::to_string(firefox.pid);
+        std::filesystem::path(settings_.procFolder) / std::to_string(firefox.pid);
     const double ageSeconds = *uptime - static_cast<double>(firefox.startTicks) / ticksPerSecond;
     if (withHost.count(firefox.pid) != 0 ||
-        ageSeconds * 1000 < static_cast<double>(startTime_.count()) || RealUid(folder) != uid_ ||
-        IsFirefoxHelper(folder) ||
-        BusAddressOf(ReadFile(folder / "environ").value_or("")) != busAddress_) {
+        ageSeconds * 1000 < static_cast<double>(settings_.startTime.count()) ||
+        RealUid(folder) != settings_.uid || IsFirefoxHelper(folder) ||
+        BusAddressOf(ReadFile(folder / "environ").value_or("")) != settings_.busAddress) {
       continue;
     }
     found.push_back(firefox.pid);
