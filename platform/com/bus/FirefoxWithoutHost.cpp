@@ -160,7 +160,7 @@ std::string FirefoxWithoutHost::BusAddressOf(const std::string& environment) {
   for (const std::string& entry : SplitAtNul(environment)) {
     const std::size_t equals = entry.find('=');
     const std::string name = entry.substr(0, equals);
-    const std::string value = equals == std::string::npos ? "" : entry.substr(equals + 1);
+    std::string value = equals == std::string::npos ? "" : entry.substr(equals + 1);
     if (name == "DBUS_SESSION_BUS_ADDRESS" && !value.empty()) {
       return value;
     }
@@ -187,8 +187,10 @@ std::vector<int> FirefoxWithoutHost::Find() const {
   }
   std::vector<Process> firefoxes;
   std::set<int> withHost;
-  for (const auto& entry : std::filesystem::directory_iterator(settings_.procFolder, error)) {
-    const std::string name = entry.path().filename().string();
+  // Processes come and go while the folder is read: an error ends the reading quietly.
+  for (std::filesystem::directory_iterator entry(settings_.procFolder, error), end;
+       !error && entry != end; entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
     if (name.empty() || !std::all_of(name.begin(), name.end(), [](unsigned char character) {
           return character >= '0' && character <= '9';
         })) {
@@ -200,7 +202,7 @@ std::vector<int> FirefoxWithoutHost::Find() const {
     } catch (const std::exception&) {
       continue;
     }
-    const std::optional<Process> process = ReadProcess(entry.path(), pid);
+    const std::optional<Process> process = ReadProcess(entry->path(), pid);
     if (!process) {
       continue;
     }
