@@ -509,7 +509,7 @@ TEST(ScriptedPeers, ARefreshNamesAFirefoxThatStartedNoHostAfterListingTheWindows
   // The extension is installed for every profile; the start time is the program's.
   std::filesystem::create_directory(folder.Path() / "extension");
   FirefoxWithoutHost::UseForTests(
-      FirefoxWithoutHost::ForTests{std::chrono::seconds(20), folder.PathOf("extension")});
+      FirefoxWithoutHost::ForTests{std::chrono::seconds(30), folder.PathOf("extension")});
   EXPECT_EQ(CaptureError(refresh), CapturedError{}) << "a Firefox just started";
   EXPECT_EQ(rows, listed);
 

@@ -17,10 +17,10 @@
 
 namespace {
 
-// From the start of Firefox's process to its host's start took 1-2 s on an idle machine;
-// a loaded one takes several times that, and a false "start Firefox again" costs the user
-// more than a late true one.
-constexpr std::chrono::milliseconds kStartTime = std::chrono::seconds(20);
+// From the start of Firefox's process to its host's windows on the bus took 1-2 s here,
+// and 25 s on a fresh virtual machine; a false "start Firefox again" costs the user more
+// than a late true one.
+constexpr std::chrono::milliseconds kStartTime = std::chrono::seconds(30);
 // Firefox's folders of extensions for every profile, named after its application id: the
 // first is where the Debian package puts Kafran's.
 constexpr char kFirefoxApplication[] = "{ec8030f7-c20a-464f-9b0e-13a3a9e97384}";
