@@ -14,8 +14,9 @@ tools=$2
 if [ -z "${KAFRAN_PRIVATE_MOUNTS:-}" ]; then
   # As root the mount namespace is enough; otherwise a user namespace maps us to root in it.
   for namespace in "unshare --mount" "unshare --mount --map-root-user"; do
-    if $namespace --propagation private true 2>/dev/null; then
-      exec env KAFRAN_PRIVATE_MOUNTS=1 $namespace --propagation private "$0" "$@"
+    read -ra command <<<"$namespace"
+    if "${command[@]}" --propagation private true 2>/dev/null; then
+      exec env KAFRAN_PRIVATE_MOUNTS=1 "${command[@]}" --propagation private "$0" "$@"
     fi
   done
   echo "FAILED: no private mount namespace (unshare --mount) for the package's files" >&2
