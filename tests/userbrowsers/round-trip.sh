@@ -5,7 +5,7 @@
 # Kafran, closed with "Zamknij wszystkie okienka"; the browser started again, and the
 # windows brought back with "Otwórz okienka" and "Ustaw okienka". Kafran is driven by its
 # keyboard only; the file's bytes, the windows over the bus and their frames and pages on
-# the X server, and where Chromium leaves the focus, are checked, and a message box from
+# the X server, and that the focus stays on Kafran, are checked, and a message box from
 # Kafran fails the test whenever it shows.
 # Arguments: the kafran program (with the stand-in's drive C beside it), the host, the
 # extension's folder, the tools folder, the browser (firefox or chromium).
@@ -102,12 +102,10 @@ for index in "${!pages[@]}"; do
   await_equal "the frame of the window with ${pages[index]}" "${saved[index]#* }" \
     x11_page_frame "${pages[index]}"
 done
-# Chromium leaves the focus on Kafran through "Otwórz okienka" and "Ustaw okienka"; Firefox
-# brings a window to the front when it opens it and when it first moves it (README).
-if [ "$browser" == chromium ]; then
-  expect_equal "the active window after \"Ustaw okienka\" (Kafran's)" \
-    "$(xdotool getactivewindow)" "$kafran_window"
-fi
+# "Ustaw okienka" leaves the focus on Kafran. (Firefox brings each window to the front when
+# it opens it and the first time its frame is set, which the host does as it opens it.)
+expect_equal "the active window after \"Ustaw okienka\" (Kafran's)" \
+  "$(xdotool getactivewindow)" "$kafran_window"
 expect_equal "the window the browser started with" "$(window_get "$started" LocationURL)" \
   "$start_page"
 expect_no_message_box "at the end"
