@@ -157,6 +157,21 @@ void Arrange(benchmark::State& state) {
   SetPerWindow(state, count);
 }
 
+// Kafran's arrange of one window: Left, Top, Width and Height written one after another,
+// each waited for, to a new rectangle every round, as Kafran writes a saved set.
+void FourWrites(benchmark::State& state) {
+  desktop->OpenWindows(1);
+  const auto window = Przegladarki::WezOkno(*desktop->windows, 0);
+  int round = 0;
+  for (auto _ : state) {
+    ++round;
+    window->SetLeft(20 + round % 50);
+    window->SetTop(30 + round % 40);
+    window->SetWidth(600 + round % 70);
+    window->SetHeight(450 + round % 30);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,6 +184,10 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("DevToolsRoundTrip", DevToolsRoundTrip)
       ->Unit(benchmark::kMicrosecond)
       ->UseRealTime();
+  benchmark::RegisterBenchmark("FourWrites", FourWrites)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(30);
   // Refresh and arrange at each size before the next size, since windows only get added.
   for (const int count : {5, 10, 20}) {
     benchmark::RegisterBenchmark("Refresh", Refresh)

@@ -8,7 +8,11 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QEventLoop>
+#include <QJsonObject>
+#include <utility>
 
 #include "BusProtocol.h"
 #include "BusTestSupport.h"
@@ -37,17 +41,48 @@ void HostAlone(benchmark::State& state) {
   }
 }
 
-// A frame write: one command to the extension and its answer, every time.
-void ThroughTheExtension(benchmark::State& state) {
-  int left = 0;
-  for (auto _ : state) {
-    QDBusPendingCall call = Call(kProperties, QStringLiteral("Set"),
-                                 {QLatin1String(kBrowserInterface), QStringLiteral("Left"),
-                                  QVariant::fromValue(QDBusVariant(++left % 100))});
-    const QJsonObject command = extension->NextCommand();
-    extension->Answer(command, WindowReport(1, left % 100, 0, 800, 600));
-    call.waitForFinished();
+// Waits for the call, playing the extension meanwhile: every command is answered at once
+// (a frame as asked for), and the frame writes (moves of the window) are counted.
+void Finish(QDBusPendingCall& call, int* moves) {
+  // The watcher's signal wakes the loop for the answer, as the host's output does for a
+  // command.
+  const QDBusPendingCallWatcher watcher(call);
+  while (!call.isFinished()) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QJsonObject command;
+    if (!extension->TakeCommand(&command, 0)) {
+      continue;
+    }
+    const QJsonObject bounds = command.value(QStringLiteral("bounds")).toObject();
+    if (command.value(QStringLiteral("command")).toString() == QLatin1String("setBounds")) {
+      ++*moves;
+    }
+    extension->Answer(command, WindowReport(1, bounds.value(QStringLiteral("left")).toInt(),
+                                            bounds.value(QStringLiteral("top")).toInt(),
+                                            bounds.value(QStringLiteral("width")).toInt(800),
+                                            bounds.value(QStringLiteral("height")).toInt(600)));
   }
+}
+
+// Kafran's arrange of one window: Left, Top, Width and Height written one after another,
+// each waited for, to a new rectangle every round; moves counts the frame writes the
+// browser gets per arrange.
+void FourWrites(benchmark::State& state) {
+  int round = 0;
+  int moves = 0;
+  for (auto _ : state) {
+    ++round;
+    const std::pair<const char*, int> edges[] = {
+        {"Left", round % 50}, {"Top", round % 40}, {"Width", 600 + round % 70}, {"Height", 500}};
+    for (const auto& [edge, value] : edges) {
+      QDBusPendingCall call = Call(kProperties, QStringLiteral("Set"),
+                                   {QLatin1String(kBrowserInterface), QLatin1String(edge),
+                                    QVariant::fromValue(QDBusVariant(value))});
+      Finish(call, &moves);
+    }
+  }
+  state.counters["moves"] =
+      benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace
@@ -65,17 +100,10 @@ int main(int argc, char** argv) {
       })) {
     return 1;
   }
-  // The first write asks for the frame first; afterwards every write is one command.
-  QDBusPendingCall first = Call(kProperties, QStringLiteral("Set"),
-                                {QLatin1String(kBrowserInterface), QStringLiteral("Left"),
-                                 QVariant::fromValue(QDBusVariant(0))});
-  shared.Answer(shared.NextCommand(), WindowReport(1, 0, 0, 800, 600));
-  shared.Answer(shared.NextCommand(), WindowReport(1, 0, 0, 800, 600));
-  first.waitForFinished();
   benchmark::RegisterBenchmark("HostAlone", HostAlone)
       ->Unit(benchmark::kMicrosecond)
       ->UseRealTime();
-  benchmark::RegisterBenchmark("ThroughTheExtension", ThroughTheExtension)
+  benchmark::RegisterBenchmark("FourWrites", FourWrites)
       ->Unit(benchmark::kMicrosecond)
       ->UseRealTime();
   benchmark::Initialize(&argc, argv);

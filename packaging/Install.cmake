@@ -8,7 +8,9 @@
 #   /usr/lib/mozilla/native-messaging-hosts/, the Chromium one to
 #   ~/.config/chromium/NativeMessagingHosts/ or /etc/chromium/native-messaging-hosts/;
 # - the extension goes beside the host, for loading by hand, or unpacked where Firefox
-#   and Debian's Chromium starter load it for every profile;
+#   and Debian's Chromium starter load it for every profile, with a preference for
+#   Debian's Firefox ESR (/etc/firefox-esr/kafran.js) that makes a profile used before
+#   the install load it from its first start after;
 # - the GNOME Shell extension goes to ~/.local/share/gnome-shell/extensions/ (where
 #   XDG_DATA_HOME says, if it says) or to <prefix>/share/gnome-shell/extensions/; GNOME
 #   loads it only after the user enabled it and logged in again (README);
@@ -61,6 +63,9 @@ else()
   endif()
   set(firefox_hosts "${browser_root}/usr/lib/mozilla/native-messaging-hosts")
   set(chromium_hosts "${browser_root}/etc/chromium/native-messaging-hosts")
+  # Debian's Firefox ESR reads every file of this folder as default preferences.
+  file(INSTALL "${KAFRAN_PACKAGING_SOURCE}/debian/firefox-esr.js"
+       DESTINATION "${browser_root}/etc/firefox-esr" RENAME kafran.js)
   # Firefox's folder for extensions of every profile is named after its application id.
   set(extension_folders
       "${browser_root}/usr/share/mozilla/extensions/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}/${KAFRAN_FIREFOX_EXTENSION_ID}"

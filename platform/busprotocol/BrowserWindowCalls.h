@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QList>
@@ -112,8 +113,17 @@ inline void RouteBrowserWindowWrite(const QString& property, const QVariant& val
 inline void RouteBrowserWindowCall(const QDBusMessage& message, const BrowserWindowCalls& calls) {
   const QString interface = message.interface();
   const QString member = message.member();
-  const QString signature = message.signature();
   const QList<QVariant> arguments = message.arguments();
+  // A message made in this process rather than read off the bus has no signature yet: its
+  // arguments' types give it.
+  QString signature = message.signature();
+  if (signature.isEmpty()) {
+    for (const QVariant& argument : arguments) {
+      signature += argument.metaType() == QMetaType::fromType<QDBusVariant>()
+                       ? QStringLiteral("v")
+                       : QLatin1String(QDBusMetaType::typeToSignature(argument.metaType()));
+    }
+  }
   if (interface == kPropertiesInterface) {
     const QString target = arguments.value(0).toString();
     if (!target.isEmpty() && target != QLatin1String(kBrowserInterface)) {

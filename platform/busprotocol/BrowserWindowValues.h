@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QLatin1String>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,7 @@
 #include "BrowserAddresses.h"
 #include "BrowserRefusals.h"
 #include "BusProtocol.h"
+#include "FrameRectangle.h"
 
 // What the processes that serve a browser window's object without QtDBus's adaptors (the
 // Chromium bridge, the host) answer alike: the bus's own interfaces and errors, the bars
@@ -98,4 +100,13 @@ inline QString Shortened(const QString& text, qsizetype longest = 200) {
     kept.chop(1);
   }
   return kept.simplified() + QStringLiteral("…");
+}
+
+// A rectangle as the browsers' own APIs write one (the extensions' windows.update, DevTools'
+// Browser.setWindowBounds).
+inline QJsonObject BoundsJson(const FrameRectangle& frame) {
+  return {{QStringLiteral("left"), frame.left},
+          {QStringLiteral("top"), frame.top},
+          {QStringLiteral("width"), frame.width},
+          {QStringLiteral("height"), frame.height}};
 }

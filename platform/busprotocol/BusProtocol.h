@@ -59,13 +59,26 @@ constexpr bool IsCloseMessage(std::uint32_t message, std::uint64_t wParam) {
   return message == kSysCommandMessage && (wParam & 0xFFF0U) == kSysCommandClose;
 }
 
-// What a browser window answers when the property or method is one that its kind of
-// browser does not have, in any window.
+// The errors a browser window answers with, beside the bus's own for a call it does not
+// know (interfaces/pl.kafran.InternetExplorer.WebBrowser2.xml lists them too). Each text is
+// a Polish sentence that a message box shows after Kafran's own.
+//
+// The property or method is one that its kind of browser does not have, in any window.
 inline constexpr char kBrowserErrorNotSupported[] = "pl.kafran.InternetExplorer.Error.NotSupported";
-// What a window of a real browser, or the process that opens one, answers when it will
-// not go to or open at an address (BrowserAddresses.h); the text says why, in Polish.
+// A window of a real browser, or the process that opens one, will not go to or open at
+// an address (BrowserAddresses.h); the text says why.
 inline constexpr char kBrowserErrorAddressRefused[] =
     "pl.kafran.InternetExplorer.Error.AddressRefused";
+// The window has closed while the call waited, or its browser no longer knows it.
+inline constexpr char kBrowserErrorGone[] = "pl.kafran.InternetExplorer.Error.Gone";
+inline constexpr char kBrowserGoneText[] = "Okna już nie ma.";
+// The browser refused what was asked; the text names the browser, what it did not do and
+// its reason, cut to kLongestBrowserErrorText characters.
+inline constexpr char kBrowserErrorRefused[] = "pl.kafran.InternetExplorer.Error.Browser";
+inline constexpr int kLongestBrowserErrorText = 200;
+// The browser did not answer within the window's bound, inside the caller's: the bus's own
+// name for a call with no answer in time.
+inline constexpr char kBrowserErrorNoAnswer[] = "org.freedesktop.DBus.Error.NoReply";
 
 // The Chromium bridge's own place, apart from the browser names, so that the collection
 // never lists the bridge as a window.

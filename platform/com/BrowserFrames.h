@@ -32,6 +32,9 @@ inline BrowserFrame ReadBrowserFrame(IWebBrowser2& window) {
 // first failing one are handed on, then its first failing read raises, as that read
 // would. Where the platform can keep calls in flight (the session bus) it sends the reads
 // of many windows before it awaits any reply, so that they cost about one round trip
-// instead of five per window; elsewhere it reads one window after another.
+// instead of five per window; elsewhere it reads one window after another. On the session
+// bus, once every window is handed on, a Firefox of this user on this bus that has not
+// loaded Kafran's extension raises EOleSysError saying so and what to do, as its windows
+// are missing from the list.
 void ReadBrowserFrames(const std::vector<InterfacePtr<IWebBrowser2>>& windows,
                        const std::function<void(const BrowserFrame&)>& onFrame);

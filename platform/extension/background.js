@@ -66,9 +66,14 @@ async function run(message) {
       return windowReport(
         await api.windows.create({ url: message.url, focused: false, type: "normal" }),
       );
-    case "setBounds":
-      await api.windows.update(message.windowId, { state: "normal", ...message.bounds });
+    case "setBounds": {
+      // Asked to be "normal", Chromium activates the window even when it is one already,
+      // and the focus leaves Kafran: only a maximised or minimised window is brought back.
+      const { state } = await api.windows.get(message.windowId);
+      const change = state === "normal" ? message.bounds : { state: "normal", ...message.bounds };
+      await api.windows.update(message.windowId, change);
       return windowReport(await api.windows.get(message.windowId, { populate: true }));
+    }
     case "navigate":
       return tabReport(await api.tabs.update(message.tabId, { url: message.url }));
     case "closeWindow":

@@ -43,7 +43,27 @@ Json BoundsObject(const WindowCommands::Rectangle& frame) {
 
 WindowCommands::WindowCommands(HostSession& session, HostLoop& loop, int windowId,
                                std::string browserTitle)
-    : session_(session), loop_(loop), windowId_(windowId), browserTitle_(std::move(browserTitle)) {}
+    : session_(session),
+      loop_(loop),
+      windowId_(windowId),
+      browserTitle_(std::move(browserTitle)),
+      writing_({.read =
+                    [this](const FrameWriting<Outcome>::FrameRead& read) {
+                      ReadFrameNow([read](const Outcome& outcome, const Rectangle& frame) {
+                        read(outcome.kind == Outcome::Kind::Done ? std::nullopt
+                                                                 : std::optional<Outcome>(outcome),
+                             frame);
+                      });
+                    },
+                .send =
+                    [this](const Rectangle& asked, const FrameWriting<Outcome>::Done& done) {
+                      SendBounds(asked, true, done);
+                    },
+                .after =
+                    [this](int milliseconds, std::function<void()> run) {
+                      loop_.After(milliseconds, std::move(run));
+                    },
+                .now = [this] { return loop_.Now(); }}) {}
 
 WindowCommands::~WindowCommands() {
   *alive_ = false;
@@ -55,10 +75,6 @@ WindowCommands::~WindowCommands() {
 
 WindowCommands::Outcome WindowCommands::Gone() {
   return {Outcome::Kind::Gone, "Okna już nie ma."};
-}
-
-std::string WindowCommands::Address() const {
-  return session_.Model().AddressOf(windowId_);
 }
 
 WindowCommands::Outcome WindowCommands::Failure(const std::string& doing,
@@ -73,7 +89,62 @@ WindowCommands::Outcome WindowCommands::Failure(const std::string& doing,
           Shortened(browserTitle_ + " " + doing + ": " + polish.value_or(reply.refusal))};
 }
 
-void WindowCommands::ReadFrame(FrameRead done) {
+// As the Linux host does: Firefox puts a window it moves and sizes in one go a few pixels
+// off the size asked for, and right when the same rectangle comes again; a window the
+// browser's answer shows elsewhere is sent once more.
+void WindowCommands::SendBounds(const Rectangle& asked, bool again,
+                                const FrameWriting<Outcome>::Done& done) {
+  frame_.reset();
+  session_.Commands().Send(
+      "setBounds", Json{{"windowId", windowId_}, {"bounds", BoundsObject(asked)}},
+      [this, alive = alive_, asked, again, done](const CommandReply& reply) {
+        if (!*alive) {
+          return;
+        }
+        frame_.reset();
+        if (!reply.Succeeded()) {
+          done(Failure("nie ustawił okna", reply));
+          return;
+        }
+        const Json& window = reply.result;
+        const Rectangle placed{window["left"].IntOr(asked.left), window["top"].IntOr(asked.top),
+                               window["width"].IntOr(asked.width),
+                               window["height"].IntOr(asked.height)};
+        if (again && placed != asked) {
+          SendBounds(asked, false, done);
+          return;
+        }
+        done(std::nullopt);
+      });
+}
+
+void WindowCommands::AfterWrites(bool answered, const Finished& refused, std::function<void()> go) {
+  writing_.BeforeOtherCall(answered, [alive = alive_, refused,
+                                      go = std::move(go)](const std::optional<Outcome>& refusal) {
+    if (!*alive) {
+      return;
+    }
+    if (refusal) {
+      refused(*refusal);
+    } else {
+      go();
+    }
+  });
+}
+
+void WindowCommands::ReadAddress(const AddressRead& done) {
+  AfterWrites(
+      true, [done](const Outcome& refusal) { done(refusal, {}); },
+      [this, done] { done(Outcome{}, session_.Model().AddressOf(windowId_)); });
+}
+
+void WindowCommands::ReadFrame(const FrameRead& done) {
+  AfterWrites(
+      true, [done](const Outcome& refusal) { done(refusal, {}); },
+      [this, done] { ReadFrameNow(done); });
+}
+
+void WindowCommands::ReadFrameNow(FrameRead done) {
   if (frame_ && loop_.Now() - frameTakenAt_ < kBoundsLifetimeMilliseconds) {
     done(Outcome{}, *frame_);
     return;
@@ -115,60 +186,16 @@ void WindowCommands::ReadFrame(FrameRead done) {
 }
 
 void WindowCommands::WriteSide(Side side, int value, const Finished& done) {
-  // A first write asks the browser twice; both share the one call's time.
-  const std::uint64_t started = loop_.Now();
-  auto apply = [this, side, value, started, done](Rectangle asked) {
-    switch (side) {
-      case Side::Left:
-        asked.left = value;
-        break;
-      case Side::Top:
-        asked.top = value;
-        break;
-      case Side::Width:
-        asked.width = value;
-        break;
-      case Side::Height:
-        asked.height = value;
-        break;
-    }
-    const std::optional<Rectangle> before = std::exchange(asked_, asked);
-    frame_.reset();
-    const auto taken = static_cast<int>(
-        std::min<std::uint64_t>(loop_.Now() - started, CommandChannel::kAnswerMilliseconds - 1));
-    session_.Commands().Send(
-        "setBounds", Json{{"windowId", windowId_}, {"bounds", BoundsObject(asked)}},
-        [this, alive = alive_, before, done](const CommandReply& reply) {
-          if (!*alive) {
-            done(Gone());
-            return;
-          }
-          frame_.reset();
-          if (reply.Succeeded()) {
-            done(Outcome{});
-          } else {
-            // What the browser refused is not asked for again with the next side.
-            asked_ = before;
-            done(Failure("nie ustawił okna", reply));
-          }
-        },
-        CommandChannel::kAnswerMilliseconds - taken);
-  };
-  if (asked_) {
-    apply(*asked_);
-    return;
-  }
-  // The first write starts from where the frame stands.
-  ReadFrame([apply, done](const Outcome& outcome, const Rectangle& frame) {
-    if (outcome.kind != Outcome::Kind::Done) {
-      done(outcome);
-      return;
-    }
-    apply(frame);
+  writing_.Write(side, value, [done](const std::optional<Outcome>& failure) {
+    done(failure.value_or(Outcome{}));
   });
 }
 
 void WindowCommands::Navigate(const std::string& address, const Finished& done) {
+  AfterWrites(true, done, [this, address, done] { NavigateNow(address, done); });
+}
+
+void WindowCommands::NavigateNow(const std::string& address, const Finished& done) {
   const std::optional<int> tab = session_.Model().ActiveTabOf(windowId_);
   if (!tab) {
     done({Outcome::Kind::Refused, "Okno nie ma karty."});
@@ -190,6 +217,10 @@ void WindowCommands::Navigate(const std::string& address, const Finished& done) 
 }
 
 void WindowCommands::Close() {
+  AfterWrites(false, {}, [this] { CloseNow(); });
+}
+
+void WindowCommands::CloseNow() {
   session_.Commands().Send("closeWindow", Json{{"windowId", windowId_}},
                            [title = browserTitle_](const CommandReply& reply) {
                              if (!reply.Succeeded()) {

@@ -6,26 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "FrameRectangle.h"
+#include "FrameWriting.h"
 #include "HostLoop.h"
 #include "HostSession.h"
 
 // What Kafran asks of one browser window, as commands to the extension, for a host that
 // shows windows without the bus (the Windows host). Reads of the frame share one answer
-// for kBoundsLifetimeMilliseconds (a listing asks for four sides in a row); a write sends
-// the whole rectangle last asked for, so that writes in any order end where asked. Every
-// call is answered once: with the browser's answer, its refusal, a time-out, or "gone"
-// when the browser no longer knows the window.
+// for kBoundsLifetimeMilliseconds (a listing asks for four sides in a row); writes of the
+// frame, one edge a call, go to the browser as one rectangle, by the rule every host
+// follows (FrameWriting.h). Every call is answered once: with the browser's answer, its
+// refusal, a time-out, or "gone" when the browser no longer knows the window.
 class WindowCommands {
  public:
   static constexpr int kBoundsLifetimeMilliseconds = 200;
 
-  struct Rectangle {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-  };
-  enum class Side { Left, Top, Width, Height };
+  using Rectangle = FrameRectangle;
+  using Side = FrameEdge;
   struct Outcome {
     enum class Kind { Done, Gone, TimedOut, Refused };
     Kind kind = Kind::Done;
@@ -34,6 +31,7 @@ class WindowCommands {
   };
   using Finished = std::function<void(const Outcome& outcome)>;
   using FrameRead = std::function<void(const Outcome& outcome, const Rectangle& frame)>;
+  using AddressRead = std::function<void(const Outcome& outcome, const std::string& address)>;
 
   // The window windowId of the session's browser, named browserTitle in the texts.
   WindowCommands(HostSession& session, HostLoop& loop, int windowId, std::string browserTitle);
@@ -43,8 +41,8 @@ class WindowCommands {
   WindowCommands& operator=(const WindowCommands&) = delete;
 
   int WindowId() const { return windowId_; }
-  std::string Address() const;
-  void ReadFrame(FrameRead done);
+  void ReadAddress(const AddressRead& done);
+  void ReadFrame(const FrameRead& done);
   void WriteSide(Side side, int value, const Finished& done);
   void Navigate(const std::string& address, const Finished& done);
   // Asks the browser to close the window; a refusal goes to the error stream, since the
@@ -55,6 +53,15 @@ class WindowCommands {
   static Outcome Gone();
 
  private:
+  // Runs a call other than a write of a side once the sides gathered have gone, unless it
+  // must answer their refusal instead.
+  void AfterWrites(bool answered, const Finished& refused, std::function<void()> go);
+  void ReadFrameNow(FrameRead done);
+  // Sends the rectangle, and again once (when again) where the answer shows the window
+  // elsewhere.
+  void SendBounds(const Rectangle& asked, bool again, const FrameWriting<Outcome>::Done& done);
+  void NavigateNow(const std::string& address, const Finished& done);
+  void CloseNow();
   Outcome Failure(const std::string& doing, const CommandReply& reply) const;
 
   HostSession& session_;
@@ -64,7 +71,7 @@ class WindowCommands {
   std::optional<Rectangle> frame_;
   std::uint64_t frameTakenAt_ = 0;
   std::vector<FrameRead> frameWaiting_;
-  std::optional<Rectangle> asked_;
+  FrameWriting<Outcome> writing_;
   // Answers that come after the window is gone find this false.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

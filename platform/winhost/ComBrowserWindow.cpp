@@ -138,9 +138,12 @@ HRESULT ComBrowserWindow::get_LocationURL(BSTR* url) {
   }
   const RotBrowserHost::Result result =
       host_.Call(windowId_, [](WindowCommands& window, const RotBrowserHost::Finish& finish) {
-        RotBrowserHost::Result read;
-        read.address = window.Address();
-        finish(std::move(read));
+        window.ReadAddress(
+            [finish](const WindowCommands::Outcome& outcome, const std::string& address) {
+              RotBrowserHost::Result read = RotBrowserHost::ResultOf(outcome);
+              read.address = address;
+              finish(std::move(read));
+            });
       });
   *url = nullptr;
   if (SUCCEEDED(result.code)) {

@@ -43,13 +43,23 @@ PageServer::~PageServer() {
 }
 
 QString PageServer::Page(const QString& name) {
+  return Written(name, QStringLiteral("<title>%1</title><p>%1</p>").arg(name));
+}
+
+QString PageServer::MarkingPage(const QString& name) {
+  return Written(name,
+                 QStringLiteral("<title>%1</title><p>%1</p><script>location.hash = '%2';</script>")
+                     .arg(name, QLatin1String(kLoadedMark).mid(1)));
+}
+
+QString PageServer::Written(const QString& name, const QString& body) {
   const QString file = folder_.filePath(name + QStringLiteral(".html"));
   if (!QFile::exists(file)) {
     QFile page(file);
     if (!page.open(QIODevice::WriteOnly)) {
       throw std::runtime_error("cannot write the page " + name.toStdString());
     }
-    page.write(QStringLiteral("<title>%1</title><p>%1</p>").arg(name).toUtf8());
+    page.write(body.toUtf8());
   }
   return root_ + name + QStringLiteral(".html");
 }

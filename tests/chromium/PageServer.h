@@ -18,8 +18,14 @@ class PageServer {
 
   // The address of the page of this name, written on first use.
   QString Page(const QString& name);
+  // A page that, once loaded, goes to its own address with kLoadedMark after it, as a mark
+  // that comes after every notice Chromium gives of the navigation to it.
+  QString MarkingPage(const QString& name);
+  static constexpr char kLoadedMark[] = "#wczytana";
 
  private:
+  QString Written(const QString& name, const QString& body);
+
   QTemporaryDir folder_;
   QProcess server_;
   QString root_;

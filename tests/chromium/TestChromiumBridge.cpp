@@ -21,7 +21,6 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUrl>
 #include <chrono>
 #include <cstdint>
@@ -418,11 +417,19 @@ TEST_F(ChromiumBridgeTest, Navigate2SendsTheFrontTabToTheAddress) {
   const auto window = Window(*windows_, 0);
   ASSERT_NE(window, nullptr);
 
-  window->Navigate2(Page("trzecia").toStdU16String());
-  EXPECT_EQ(window->LocationURL(), Page("trzecia").toStdU16String());
-  // Chromium's own word on the address comes later and agrees.
-  QThread::msleep(300);
-  EXPECT_EQ(Window(*windows_, 0)->LocationURL(), Page("trzecia").toStdU16String());
+  const QString sent = pages_.MarkingPage(QStringLiteral("trzecia"));
+  window->Navigate2(sent.toStdU16String());
+  EXPECT_EQ(window->LocationURL(), sent.toStdU16String());
+  // Chromium's own word on the address comes later and agrees; the page's mark, once it
+  // has loaded, comes after every notice of the navigation (of the page it left too), and
+  // no read before it shows another address.
+  const std::u16string marked = (sent + QLatin1String(PageServer::kLoadedMark)).toStdU16String();
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::u16string read = Window(*windows_, 0)->LocationURL();
+    EXPECT_TRUE(read == sent.toStdU16String() || read == marked)
+        << QString::fromStdU16String(read).toStdString();
+    return read == marked;
+  }));
 
   // An address a window may not show is refused before Chromium sees it, in Polish
   // (Chromium's own texts for these are English, or there are none: a script runs, a
@@ -447,7 +454,7 @@ TEST_F(ChromiumBridgeTest, Navigate2SendsTheFrontTabToTheAddress) {
         0U)
         << refused.message;
     EXPECT_NE(refused.message.find(refusal.why), std::string::npos) << refused.message;
-    EXPECT_EQ(Window(*windows_, 0)->LocationURL(), Page("trzecia").toStdU16String());
+    EXPECT_EQ(Window(*windows_, 0)->LocationURL(), marked);
   }
   const QString opened = bridge_->OpenWindow(QStringLiteral("mailto:a@a.example"));
   EXPECT_TRUE(opened.startsWith(QLatin1String(kBrowserErrorAddressRefused) +
@@ -497,10 +504,10 @@ TEST_F(ChromiumBridgeTest, CloseMessageClosesOnlyThatWindow) {
   EXPECT_EQ(PostMessageA(Window(*windows_, 0)->HWND(), WM_SYSCOMMAND, SC_CLOSE, 0), TRUE);
   ASSERT_TRUE(WaitForCount(1)) << "the window did not close";
   EXPECT_EQ(Window(*windows_, 0)->LocationURL(), Page("druga").toStdU16String());
-  // Other messages are ignored, as a window ignores what it does not handle.
-  EXPECT_EQ(PostMessageA(Window(*windows_, 0)->HWND(), WM_SYSCOMMAND, 0xF020, 0), TRUE);
-  QThread::msleep(300);
-  EXPECT_EQ(windows_->Count(), 1);
+  // That other messages are ignored is the window core's, and tested there
+  // (TestBrowserWindowObject): here no later event could show that a close wrongly asked
+  // for has not happened, since Chromium closes a tab in its own time, after answering
+  // Target.closeTarget and any command sent behind it.
 }
 
 TEST_F(ChromiumBridgeTest, LauncherHandsABlankWindowToTheBridge) {

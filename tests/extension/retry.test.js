@@ -7,65 +7,13 @@
 
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
-const vm = require("node:vm");
+const { Background, settle } = require("./FakeBrowser.js");
 
 const script = fs.readFileSync(process.argv[2], "utf8");
 
-function event() {
-  const listeners = [];
-  return {
-    addListener: (listener) => listeners.push(listener),
-    fire: (...values) => listeners.forEach((listener) => listener(...values)),
-  };
-}
-
-// One life of the background: a fresh copy of the script with the browser's lasting
-// state (the clock, the alarms) handed in.
-class Background {
+class RetryingBackground extends Background {
   constructor(clock, alarms) {
-    this.clock = clock;
-    this.alarms = alarms;
-    this.ports = [];
-    this.timers = [];
-    const browser = {
-      runtime: {
-        connectNative: () => {
-          const port = { onMessage: event(), onDisconnect: event(), postMessage() {} };
-          this.ports.push(port);
-          return port;
-        },
-        onStartup: event(),
-        onInstalled: event(),
-      },
-      windows: {
-        getAll: async () => [],
-        onCreated: event(),
-        onRemoved: event(),
-        onFocusChanged: event(),
-      },
-      tabs: {
-        onCreated: event(),
-        onUpdated: event(),
-        onActivated: event(),
-        onRemoved: event(),
-        onDetached: event(),
-        onAttached: event(),
-      },
-      alarms: {
-        clearAll: async () => alarms.clear(),
-        create: (name, { when }) => alarms.set(name, when),
-        onAlarm: event(),
-      },
-    };
-    this.browser = browser;
-    const context = {
-      chrome: browser,
-      console: { warn() {} },
-      Date: { now: () => clock.now },
-      setTimeout: (run, ms) => this.timers.push({ at: clock.now + ms, run }),
-    };
-    vm.createContext(context);
-    vm.runInContext(script, context);
+    super(script, clock, alarms);
   }
 
   // The host ends at once, as one that is not installed does; gives the wait until the
@@ -73,7 +21,7 @@ class Background {
   async HostEnds() {
     const timersBefore = this.timers.length;
     this.ports.at(-1).onDisconnect.fire({});
-    await new Promise((settled) => setImmediate(settled));
+    await settle();
     assert.equal(this.timers.length, timersBefore + 1, "one timer for the next try");
     assert.equal(this.alarms.size, 1, "one alarm for the next try");
     const [[, alarmAt]] = this.alarms;
@@ -95,7 +43,7 @@ async function main() {
   const alarms = new Map();
 
   // Awake all along: the timers make the tries.
-  const awake = new Background(clock, alarms);
+  const awake = new RetryingBackground(clock, alarms);
   const waits = [];
   for (let round = 0; round < 11; ++round) {
     const { timer, alarm } = await awake.HostEnds();
@@ -118,13 +66,13 @@ async function main() {
   assert.equal(before.timer, 4000);
   const [[alarmName, alarmAt]] = alarms;
   clock.now = alarmAt;
-  const woken = new Background(clock, alarms);
+  const woken = new RetryingBackground(clock, alarms);
   woken.browser.alarms.onAlarm.fire({ name: alarmName, scheduledTime: alarmAt });
   assert.equal(woken.ports.length, 1, "the woken background tries the host");
   assert.equal((await woken.HostEnds()).timer, 8000, "the waits go on doubling");
 
   // An alarm of another name is not a try.
-  const other = new Background(clock, new Map());
+  const other = new RetryingBackground(clock, new Map());
   other.browser.alarms.onAlarm.fire({ name: "something-else", scheduledTime: clock.now });
   assert.equal(other.ports.length, 1, "only the start's own try");
   console.log("retries: ok");

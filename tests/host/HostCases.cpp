@@ -24,6 +24,19 @@ HostStep Address(int window, std::string expected) {
               std::move(expected));
 }
 
+// A barrier for the check after it that something did not happen: the host takes the
+// browser's messages in order, so once an event sent later shows (the second window's tab
+// at a new address), every earlier one has been taken. The event, then the read that waits
+// for MarkerAddress on the second window.
+std::string MarkerAddress(int serial) {
+  return "https://marker.example/" + std::to_string(serial);
+}
+
+HostStep MarkerEvent(int serial) {
+  return Event(R"({"event":"tabUpdated","tab":{"id":90,"windowId":9,"active":true,"url":")" +
+               MarkerAddress(serial) + R"("}})");
+}
+
 constexpr char kFrame4[] = R"({"id":4,"left":10,"top":20,"width":640,"height":480})";
 
 }  // namespace
@@ -43,9 +56,12 @@ const std::vector<HostCase>& HostCases() {
            Address(2, "https://b.example/"),
            Event(R"({"event":"tabActivated","tabId":41,"windowId":4})"),
            Address(1, "https://c.example/"),
-           // A page loading in the background changes nothing on screen.
+           // A page loading in the background changes nothing on screen: once an event sent
+           // after it shows, the host has taken it.
            Event(
                R"({"event":"tabUpdated","tab":{"id":40,"windowId":4,"url":"https://d.example/"}})"),
+           MarkerEvent(1),
+           Address(2, MarkerAddress(1)),
            Address(1, "https://c.example/"),
            Event(R"({"event":"tabDetached","tabId":41,"windowId":4})"),
            Event(R"({"event":"tabActivated","tabId":40,"windowId":4})"),
@@ -64,31 +80,51 @@ const std::vector<HostCase>& HostCases() {
                 R"({"id":4,"left":-30,"top":25,"width":650,"height":490})", {}, Outcome::Value,
                 "-30"),
        }},
-      {"writes send the whole rectangle last asked for, and a refused side is dropped",
+      {"the four edges go to the browser as one rectangle, and a refusal is the error of the "
+       "write that completes it or of the next call",
        {
            // The first write starts from where the frame stands.
-           Call({Kind::Set, 1, "Left", -50}, R"({"command":"getWindow","windowId":4})", kFrame4, {},
-                Outcome::Pending),
-           // Firefox keeps the window on the screen.
-           Call({},
-                R"({"command":"setBounds","windowId":4,)"
-                R"("bounds":{"left":-50,"top":20,"width":640,"height":480}})",
-                R"({"id":4,"left":0,"top":20,"width":640,"height":480})", {}, Outcome::Done),
+           Call({Kind::Set, 1, "Left", 5000}, R"({"command":"getWindow","windowId":4})", kFrame4,
+                {}, Outcome::Done),
+           Call({Kind::Set, 1, "Top", 20}, {}, {}, {}, Outcome::Done),
+           Call({Kind::Set, 1, "Width", 640}, {}, {}, {}, Outcome::Done),
            Call(
-               {Kind::Set, 1, "Top", 30},
-               R"({"command":"setBounds","bounds":{"left":-50,"top":30,"width":640,"height":480}})",
-               kFrame4, {}, Outcome::Done),
-           Call(
-               {Kind::Set, 1, "Width", 90000},
-               R"({"command":"setBounds","bounds":{"left":-50,"top":30,"width":90000,"height":480}})",
+               {Kind::Set, 1, "Height", 480},
+               R"({"command":"setBounds","bounds":{"left":5000,"top":20,"width":640,"height":480}})",
                {}, "Invalid value for bounds. Bounds must be at least 50% within visible screen.",
                Outcome::Refused,
                "Chromium nie ustawił okna: Chromium nie przyjmuje takiego położenia ani rozmiaru "
                "okna."),
+           // What the browser refused is not asked for again: the next write reads the frame.
+           // One edge alone goes a moment later, with no call waiting, and the next call on
+           // the window carries its refusal.
+           Call({Kind::Set, 1, "Top", 9000}, R"({"command":"getWindow","windowId":4})", kFrame4, {},
+                Outcome::Done),
+           Call(
+               {},
+               R"({"command":"setBounds","bounds":{"left":10,"top":9000,"width":640,"height":480}})",
+               {}, "Invalid value for bounds. Bounds must be at least 50% within visible screen.",
+               Outcome::Pending),
+           Call({Kind::Get, 1, "LocationURL", 0}, {}, {}, {}, Outcome::Refused,
+                "Chromium nie ustawił okna: Chromium nie przyjmuje"),
+           Address(1, "https://a.example/"),
+           // Firefox keeps the window on the screen. A window the answer shows elsewhere is
+           // sent once more (Firefox's one move on X11 comes out a few pixels off, and right
+           // the second time), and then it is where the browser holds it; a read tells.
+           Call({Kind::Set, 1, "Left", -50}, R"({"command":"getWindow","windowId":4})", kFrame4, {},
+                Outcome::Done),
+           Call({Kind::Set, 1, "Top", 30}, {}, {}, {}, Outcome::Done),
+           Call({Kind::Set, 1, "Width", 700}, {}, {}, {}, Outcome::Done),
            Call(
                {Kind::Set, 1, "Height", 500},
-               R"({"command":"setBounds","bounds":{"left":-50,"top":30,"width":640,"height":500}})",
-               kFrame4, {}, Outcome::Done),
+               R"({"command":"setBounds","bounds":{"left":-50,"top":30,"width":700,"height":500}})",
+               R"({"id":4,"left":0,"top":30,"width":700,"height":500})", {}, Outcome::Pending),
+           Call(
+               {},
+               R"({"command":"setBounds","bounds":{"left":-50,"top":30,"width":700,"height":500}})",
+               R"({"id":4,"left":0,"top":30,"width":700,"height":500})", {}, Outcome::Done),
+           Call({Kind::Get, 1, "Left", 0}, R"({"command":"getWindow","windowId":4})",
+                R"({"id":4,"left":0,"top":30,"width":700,"height":500})", {}, Outcome::Value, "0"),
        }},
       {"Navigate2 sends the active tab, and the browser's refusal comes back in Polish",
        {
@@ -107,6 +143,8 @@ const std::vector<HostCase>& HostCases() {
            Address(1, "https://f.example/"),
            Event(
                R"({"event":"tabUpdated","tab":{"id":40,"windowId":4,"url":"about:blank","active":true}})"),
+           MarkerEvent(2),
+           Address(2, MarkerAddress(2)),
            Address(1, "https://f.example/"),
            Event(
                R"({"event":"tabUpdated","tab":{"id":40,"windowId":4,"url":"https://f.example/start","active":true}})"),

@@ -114,6 +114,10 @@ QJsonObject ScriptedExtension::NextCommand() {
   return command;
 }
 
+bool ScriptedExtension::TakeCommand(QJsonObject* command, int waitMilliseconds) {
+  return TakeFrame(command) || (process_.waitForReadyRead(waitMilliseconds) && TakeFrame(command));
+}
+
 void ScriptedExtension::Answer(const QJsonObject& command, const QJsonValue& result) {
   Send({{QStringLiteral("reply"), command.value(QStringLiteral("id"))},
         {QStringLiteral("result"), result}});

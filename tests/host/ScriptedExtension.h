@@ -42,6 +42,8 @@ class ScriptedExtension {
   // The host's next command; an empty object, after a failed expectation, when none
   // comes within a generous limit.
   QJsonObject NextCommand();
+  // The host's next command if one comes within the time given, which may be 0.
+  bool TakeCommand(QJsonObject* command, int waitMilliseconds);
   void Answer(const QJsonObject& command, const QJsonValue& result);
   void Refuse(const QJsonObject& command, const QString& reason);
 

@@ -16,12 +16,17 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "BusProtocol.h"
 #include "BusTestSupport.h"
+#include "CapturedError.h"
 #include "CoShellWindows.h"
+#include "FrameWriting.h"
 #include "HostCases.h"
 #include "IWebBrowser2.h"
 #include "Messages.h"
@@ -102,7 +107,18 @@ class HostTest : public ::testing::Test {
     ASSERT_TRUE(WaitUntil([&] { return OnBus(extension_.WindowName(2)); }));
   }
 
+  // A barrier for a check that something did not happen: the host takes the browser's
+  // messages in order, so once an event sent later shows, every earlier one has been taken.
+  // The later one changes the address of the second window's tab (90).
+  void PassMarker() {
+    const QString marker = QStringLiteral("https://marker.example/%1").arg(++markers_);
+    extension_.Send(Event("tabUpdated", {{QStringLiteral("tab"), TabReport(90, 9, marker, true)}}));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Read(extension_.WindowName(2), QStringLiteral("LocationURL")) == marker; }));
+  }
+
   ScriptedExtension extension_;
+  int markers_ = 0;
 };
 
 TEST_F(HostTest, WindowsJoinInTheOrderTheBrowserCreatedThemAndShowTheActiveTab) {
@@ -140,8 +156,7 @@ TEST_F(HostTest, WindowsJoinInTheOrderTheBrowserCreatedThemAndShowTheActiveTab) 
   extension_.Send(Event(
       "tabUpdated",
       {{QStringLiteral("tab"), TabReport(40, 4, QStringLiteral("https://d.example/"), false)}}));
-  extension_.Send(
-      Event("tabActivated", {{QStringLiteral("tabId"), 41}, {QStringLiteral("windowId"), 4}}));
+  PassMarker();
   EXPECT_EQ(Read(extension_.WindowName(1), QStringLiteral("LocationURL")),
             QStringLiteral("https://c.example/"));
 
@@ -213,13 +228,30 @@ TEST_F(HostTest, AWindowThatVanishesWhileAskedForLeavesTheBusAndTheOthersStay) {
     }
     extension.Refuse(command, QStringLiteral("No window with id: 1."));
     const QDBusMessage gone = Finished(first);
-    EXPECT_EQ(gone.errorName(), QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"));
+    EXPECT_EQ(gone.errorName(), QLatin1String(kBrowserErrorGone));
     EXPECT_TRUE(WaitUntil([&] { return !OnBus(extension.WindowName(1)); }));
 
     QDBusPendingCall second = GetAll(extension.WindowName(2));
     extension.Answer(extension.NextCommand(), WindowReport(2, 1, 2, 600, 400));
     EXPECT_EQ(Finished(second).type(), QDBusMessage::ReplyMessage);
   }
+}
+
+// What the person reads when the window went while Kafran asked for it: Kafran's own
+// words, whoever says the window is gone. Kafran's call waits in a thread of its own, as the
+// test plays the browser meanwhile.
+TEST_F(HostTest, KafranSaysAWindowThatWentWhileAskedIsGone) {
+  ListTwoWindows();
+  const InterfacePtr<IShellWindows> windows = CoShellWindows::Create();
+  ASSERT_EQ(windows->Count(), 2);
+  const auto window = Window(*windows, 0);
+  ASSERT_NE(window, nullptr);
+  CapturedError error;
+  std::thread kafran([&] { error = CaptureError([&] { window->Left(); }); });
+  extension_.Refuse(extension_.NextCommand(), QStringLiteral("No window with id: 4."));
+  kafran.join();
+  EXPECT_EQ(error.message,
+            "Nie można odczytać właściwości Left okna przeglądarki nr 1: okna już nie ma.");
 }
 
 TEST_F(HostTest, Navigate2SendsTheActiveTabAndTheBrowsersRefusalComesBackInPolish) {
@@ -275,6 +307,7 @@ TEST_F(HostTest, Navigate2SendsTheActiveTabAndTheBrowsersRefusalComesBackInPolis
   EXPECT_EQ(Read(window, QStringLiteral("LocationURL")), QStringLiteral("https://f.example/"));
   extension_.Send(Event("tabUpdated", {{QStringLiteral("tab"),
                                         TabReport(40, 4, QStringLiteral("about:blank"), true)}}));
+  PassMarker();
   EXPECT_EQ(Read(window, QStringLiteral("LocationURL")), QStringLiteral("https://f.example/"));
   extension_.Send(
       Event("tabUpdated", {{QStringLiteral("tab"),
@@ -284,63 +317,129 @@ TEST_F(HostTest, Navigate2SendsTheActiveTabAndTheBrowsersRefusalComesBackInPolis
   }));
 }
 
-TEST_F(HostTest, WritesSendTheWholeRectangleLastAskedForEvenWhenTheBrowserMovedIt) {
+QJsonObject Bounds(int left, int top, int width, int height) {
+  return {{QStringLiteral("left"), left},
+          {QStringLiteral("top"), top},
+          {QStringLiteral("width"), width},
+          {QStringLiteral("height"), height}};
+}
+
+QDBusPendingCall SetEdge(const QString& window, const char* edge, int value) {
+  return Set(window, QLatin1String(edge), value);
+}
+
+// Kafran writes Left, Top, Width and Height one call each, waiting for each. The browser
+// gets them as one rectangle, once: a window at (10, 20, 640x480) sent edge by edge to
+// (-50, 30, 1000x500) would pass through rectangles Chromium refuses, and move four times.
+TEST_F(HostTest, TheFourEdgesOfAnArrangeMoveTheWindowOnceWhateverTheOrder) {
   ListTwoWindows();
   const QString window = extension_.WindowName(1);
-  const auto expectBounds = [&](const QJsonObject& command, int left, int top, int width,
-                                int height) {
-    EXPECT_EQ(Command(command), QStringLiteral("setBounds"));
-    EXPECT_EQ(command.value(QStringLiteral("windowId")).toInt(), 4);
-    EXPECT_EQ(command.value(QStringLiteral("bounds")).toObject(),
-              (QJsonObject{{QStringLiteral("left"), left},
-                           {QStringLiteral("top"), top},
-                           {QStringLiteral("width"), width},
-                           {QStringLiteral("height"), height}}));
-  };
-
-  // The first write starts from where the frame stands.
-  QDBusPendingCall left = Set(window, QStringLiteral("Left"), -50);
+  const std::pair<const char*, int> arrange[] = {
+      {"Left", -50}, {"Top", 30}, {"Width", 1000}, {"Height", 500}};
+  // The first write starts from where the frame stands; the others wait for nothing.
+  QDBusPendingCall left = SetEdge(window, "Left", -50);
   QJsonObject command = extension_.NextCommand();
   ASSERT_EQ(Command(command), QStringLiteral("getWindow"));
   extension_.Answer(command, WindowReport(4, 10, 20, 640, 480));
-  command = extension_.NextCommand();
-  expectBounds(command, -50, 20, 640, 480);
-  // Firefox keeps the window on the screen.
-  extension_.Answer(command, WindowReport(4, 0, 20, 640, 480));
   EXPECT_EQ(Finished(left).type(), QDBusMessage::ReplyMessage);
+  for (const auto& [edge, value] : std::span(arrange).subspan(1, 2)) {
+    SCOPED_TRACE(edge);
+    EXPECT_EQ(Finished(SetEdge(window, edge, value)).type(), QDBusMessage::ReplyMessage);
+  }
+  QDBusPendingCall height = SetEdge(window, "Height", 500);
+  command = extension_.NextCommand();
+  EXPECT_EQ(Command(command), QStringLiteral("setBounds"));
+  EXPECT_EQ(command.value(QStringLiteral("bounds")).toObject(), Bounds(-50, 30, 1000, 500));
+  extension_.Answer(command, WindowReport(4, -50, 30, 1000, 500));
+  EXPECT_EQ(Finished(height).type(), QDBusMessage::ReplyMessage);
 
-  // A read tells where the frame is, not where it was asked to be.
-  QDBusPendingCall read = Get(window, QStringLiteral("Left"));
+  // In another order, and sent all at once, they end where asked just as well; a read
+  // comes after them in the browser.
+  std::vector<QDBusPendingCall> writes;
+  for (const auto& [edge, value] : {std::pair{"Height", 400}, std::pair{"Width", 600},
+                                    std::pair{"Top", 0}, std::pair{"Left", 5}}) {
+    writes.push_back(SetEdge(window, edge, value));
+  }
+  QDBusPendingCall read = Get(window, QStringLiteral("Width"));
+  command = extension_.NextCommand();
+  EXPECT_EQ(command.value(QStringLiteral("bounds")).toObject(), Bounds(5, 0, 600, 400));
+  extension_.Answer(command, WindowReport(4, 5, 0, 600, 400));
+  for (QDBusPendingCall& write : writes) {
+    EXPECT_EQ(Finished(write).type(), QDBusMessage::ReplyMessage);
+  }
   command = extension_.NextCommand();
   ASSERT_EQ(Command(command), QStringLiteral("getWindow"));
-  extension_.Answer(command, WindowReport(4, 0, 20, 640, 480));
-  EXPECT_EQ(Finished(read).arguments().value(0).value<QDBusVariant>().variant(), 0);
+  extension_.Answer(command, WindowReport(4, 5, 0, 600, 400));
+  EXPECT_EQ(Finished(read).arguments().value(0).value<QDBusVariant>().variant(), 600);
+}
 
-  QDBusPendingCall top = Set(window, QStringLiteral("Top"), 30);
+// The rectangle Kafran asked for holds for a second: afterwards a write of one edge keeps
+// the others where the window stands, which the person may have changed by hand.
+TEST_F(HostTest, ALaterWriteKeepsTheEdgesThePersonChangedSince) {
+  ListTwoWindows();
+  const QString window = extension_.WindowName(1);
+  std::vector<QDBusPendingCall> writes;
+  for (const auto& [edge, value] : {std::pair{"Left", 100}, std::pair{"Top", 80},
+                                    std::pair{"Width", 700}, std::pair{"Height", 500}}) {
+    writes.push_back(SetEdge(window, edge, value));
+  }
+  extension_.Answer(extension_.NextCommand(), WindowReport(4, 10, 20, 640, 480));
+  extension_.Answer(extension_.NextCommand(), WindowReport(4, 100, 80, 700, 500));
+  for (QDBusPendingCall& write : writes) {
+    EXPECT_EQ(Finished(write).type(), QDBusMessage::ReplyMessage);
+  }
+  // Waiting out the second only makes the test longer on a busy machine, never wrong.
+  QThread::msleep(FrameWriting<int>::kAskedLifetimeMilliseconds);
+  QDBusPendingCall left = SetEdge(window, "Left", 0);
+  QJsonObject command = extension_.NextCommand();
+  ASSERT_EQ(Command(command), QStringLiteral("getWindow"));
+  extension_.Answer(command, WindowReport(4, 300, 200, 900, 650));
+  EXPECT_EQ(Finished(left).type(), QDBusMessage::ReplyMessage);
   command = extension_.NextCommand();
-  expectBounds(command, -50, 30, 640, 480);
-  extension_.Answer(command, WindowReport(4, 0, 30, 640, 480));
+  EXPECT_EQ(command.value(QStringLiteral("bounds")).toObject(), Bounds(0, 200, 900, 650));
+}
+
+// A refusal is never hidden: it is the error of the write that completes the rectangle, or,
+// for fewer edges, which go a moment after the last, of the next call on the window.
+TEST_F(HostTest, ARefusedRectangleIsTheErrorOfTheWriteThatCompletesItOrOfTheNextCall) {
+  ListTwoWindows();
+  const QString window = extension_.WindowName(1);
+  const QString chromiumSays = QStringLiteral(
+      "Invalid value for bounds. Bounds must be at least 50% within visible screen space.");
+  const QString personReads = QStringLiteral(
+      "Chromium nie ustawił okna: Chromium ustawia okno tylko tak, by co "
+      "najmniej połowa jego powierzchni była na ekranie.");
+  QDBusPendingCall left = SetEdge(window, "Left", 5000);
+  QJsonObject command = extension_.NextCommand();
+  ASSERT_EQ(Command(command), QStringLiteral("getWindow"));
+  extension_.Answer(command, WindowReport(4, 10, 20, 640, 480));
+  EXPECT_EQ(Finished(left).type(), QDBusMessage::ReplyMessage);
+  for (const auto& [edge, value] : {std::pair{"Top", 20}, std::pair{"Width", 640}}) {
+    EXPECT_EQ(Finished(SetEdge(window, edge, value)).type(), QDBusMessage::ReplyMessage);
+  }
+  QDBusPendingCall height = SetEdge(window, "Height", 480);
+  command = extension_.NextCommand();
+  EXPECT_EQ(command.value(QStringLiteral("bounds")).toObject(), Bounds(5000, 20, 640, 480));
+  extension_.Refuse(command, chromiumSays);
+  QDBusMessage refused = Finished(height);
+  EXPECT_EQ(refused.errorName(), QLatin1String(kBrowserErrorRefused));
+  EXPECT_EQ(refused.errorMessage(), personReads);
+
+  // The refused rectangle is not asked for again: the next write starts from the frame.
+  // One edge alone goes a moment later, with no call waiting for it.
+  QDBusPendingCall top = SetEdge(window, "Top", 9000);
+  command = extension_.NextCommand();
+  ASSERT_EQ(Command(command), QStringLiteral("getWindow"));
+  extension_.Answer(command, WindowReport(4, 10, 20, 640, 480));
   EXPECT_EQ(Finished(top).type(), QDBusMessage::ReplyMessage);
-
-  // Chromium refuses a frame mostly off the screen, in English; the person reads what it
-  // allows, in Polish. The refused edge is not sent again.
-  QDBusPendingCall width = Set(window, QStringLiteral("Width"), 90000);
   command = extension_.NextCommand();
-  expectBounds(command, -50, 30, 90000, 480);
-  extension_.Refuse(
-      command,
-      QStringLiteral(
-          "Invalid value for bounds. Bounds must be at least 50% within visible screen space."));
-  const QDBusMessage refused = Finished(width);
-  EXPECT_EQ(refused.errorName(), QStringLiteral("pl.kafran.InternetExplorer.Error.Browser"));
-  EXPECT_EQ(refused.errorMessage(),
-            QStringLiteral("Chromium nie ustawił okna: Chromium ustawia okno tylko tak, by co "
-                           "najmniej połowa jego powierzchni była na ekranie."));
-  QDBusPendingCall height = Set(window, QStringLiteral("Height"), 500);
-  command = extension_.NextCommand();
-  expectBounds(command, -50, 30, 640, 500);
-  extension_.Answer(command, WindowReport(4, 0, 30, 640, 500));
-  EXPECT_EQ(Finished(height).type(), QDBusMessage::ReplyMessage);
+  EXPECT_EQ(command.value(QStringLiteral("bounds")).toObject(), Bounds(10, 9000, 640, 480));
+  extension_.Refuse(command, chromiumSays);
+  // The next call carries it, even one the host answers alone, and only that one.
+  refused = Finished(Get(window, QStringLiteral("HWND")));
+  EXPECT_EQ(refused.errorName(), QLatin1String(kBrowserErrorRefused));
+  EXPECT_EQ(refused.errorMessage(), personReads);
+  EXPECT_EQ(Read(window, QStringLiteral("HWND")), extension_.Handle(1));
 }
 
 TEST_F(HostTest, TheCloseMessageClosesTheWindowAndOtherMessagesDoNothing) {
@@ -560,7 +659,11 @@ TEST(HostCases, OverTheBus) {
           EXPECT_EQ(reply.errorMessage(), expected);
           break;
         case Outcome::Gone:
-          EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"));
+          // The window says so while it is on the bus, and the bus itself once it has left.
+          EXPECT_TRUE(reply.errorName() == QLatin1String(kBrowserErrorGone) ||
+                      reply.errorName() ==
+                          QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"))
+              << reply.errorName().toStdString();
           EXPECT_TRUE(WaitUntil([&] { return !OnBus(window); }));
           break;
         case Outcome::Pending:

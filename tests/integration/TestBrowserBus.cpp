@@ -15,6 +15,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -25,6 +26,7 @@
 
 #include "BusProtocol.h"
 #include "BusTestSupport.h"
+#include "CapturedError.h"
 #include "CoShellWindows.h"
 #include "Exceptions.h"
 #include "IWebBrowser2.h"
@@ -33,6 +35,8 @@
 #include "Przegladarki.h"
 #include "ScriptedPeer.h"
 #include "StandInBrowser.h"
+#include "TemporaryFolder.h"
+#include "bus/FirefoxWithoutHost.h"
 
 namespace {
 
@@ -498,6 +502,52 @@ TEST(ScriptedPeers, RefreshAndArrangeMakeTheirCallsAndFailAsAWalkWouldAtTheFirst
             BusFailure("Nie można odczytać właściwości LocationURL okna przeglądarki nr 2: Okno "
                        "się zepsuło."));
   EXPECT_EQ(rows, (std::vector<TOkienko>{{"about:blank", "0", "0", "0", "0"}}));
+}
+
+// A Firefox on this bus that started no host has not loaded the extension: a refresh lists
+// the windows on the bus, then tells the user why Firefox's are missing. A Firefox in its
+// first seconds is left alone, as its host may still be on its way.
+TEST(ScriptedPeers, ARefreshNamesAFirefoxThatStartedNoHostAfterListingTheWindows) {
+  ScriptedPeer peer;
+  ASSERT_TRUE(peer.Own(QLatin1String(kBrowserNamePrefix) + QStringLiteral("scripted")));
+  peer.Answer(QStringLiteral("LocationURL"), QStringLiteral("http://a.example/"));
+  for (const char* property : {"Left", "Top", "Width", "Height"}) {
+    peer.Answer(QLatin1String(property), QVariant(5));
+  }
+  const auto windows = CoShellWindows::Create();
+  ASSERT_TRUE(WaitForCount(*windows, 1));
+
+  // A process that goes by Debian's Firefox's name and inherits this test's bus.
+  TemporaryFolder folder("kafran-firefox-");
+  const auto firefox = folder.Path() / "firefox-esr";
+  std::filesystem::copy_file("/bin/sleep", firefox);
+  std::filesystem::permissions(firefox, std::filesystem::perms::owner_all);
+  QProcess process;
+  process.start(QString::fromStdString(firefox.string()), {QStringLiteral("600")});
+  ASSERT_TRUE(process.waitForStarted());
+
+  std::vector<TOkienko> rows;
+  const auto refresh = [&] {
+    rows.clear();
+    Przegladarki::OdswiezListe(*windows, [&rows](const TOkienko& row) { rows.push_back(row); });
+  };
+  const std::vector<TOkienko> listed = {{"http://a.example/", "5", "5", "5", "5"}};
+  // The extension is installed for every profile; the start time is the program's.
+  std::filesystem::create_directory(folder.Path() / "extension");
+  FirefoxWithoutHost::UseForTests(
+      FirefoxWithoutHost::ForTests{std::chrono::seconds(30), folder.PathOf("extension")});
+  EXPECT_EQ(CaptureError(refresh), CapturedError{}) << "a Firefox just started";
+  EXPECT_EQ(rows, listed);
+
+  // Grown old.
+  FirefoxWithoutHost::UseForTests(
+      FirefoxWithoutHost::ForTests{std::chrono::milliseconds(0), folder.PathOf("extension")});
+  EXPECT_EQ(CaptureError(refresh), (CapturedError{"EOleSysError", FirefoxWithoutHost::kMessage,
+                                                  static_cast<std::int32_t>(0x80004005U)}));
+  EXPECT_EQ(rows, listed);
+  FirefoxWithoutHost::UseForTests(std::nullopt);
+  process.kill();
+  process.waitForFinished();
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ for path in ./usr/bin/kafran ./usr/lib/kafran/kafran ./usr/lib/kafran/kafran-chr
   ./usr/lib/kafran/kafran-host "./usr/lib/kafran/drive_c/Program Files/Internet Explorer/iexplore.exe" \
   "./usr/lib/kafran/drive_c/Program Files/Internet Explorer/iexplore-window" \
   ./usr/lib/mozilla/native-messaging-hosts/pl.kafran.host.json \
-  ./etc/chromium/native-messaging-hosts/pl.kafran.host.json \
+  ./etc/chromium/native-messaging-hosts/pl.kafran.host.json ./etc/firefox-esr/kafran.js \
   "./usr/share/mozilla/extensions/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}/kafran@kafran.pl/manifest.json" \
   ./usr/share/chromium/extensions/kafran/manifest.json \
   ./usr/share/gnome-shell/extensions/kafran@kafran.pl/metadata.json \
@@ -62,9 +62,10 @@ expect_manifest "$root/usr/lib/mozilla/native-messaging-hosts/pl.kafran.host.jso
   '{"allowed_extensions": ["kafran@kafran.pl"]}'
 expect_manifest "$root/etc/chromium/native-messaging-hosts/pl.kafran.host.json" \
   '{"allowed_origins": ["chrome-extension://gbmidkppmpkjojgpjihdgncokecgfdmn/"]}'
-dpkg-deb --ctrl-tarfile "$package" | tar -xO ./conffiles |
-  grep -qxF /etc/chromium/native-messaging-hosts/pl.kafran.host.json ||
-  fail "the Chromium host manifest is not a configuration file of the package"
+for conffile in /etc/chromium/native-messaging-hosts/pl.kafran.host.json /etc/firefox-esr/kafran.js; do
+  dpkg-deb --ctrl-tarfile "$package" | tar -xO ./conffiles | grep -qxF "$conffile" ||
+    fail "$conffile is not a configuration file of the package"
+done
 grep -qxF 'Exec="/usr/bin/kafran"' "$root/usr/share/applications/pl.kafran.Kafran.desktop" ||
   fail "the desktop entry does not start /usr/bin/kafran"
 

@@ -5,8 +5,8 @@
 # Kafran, closed with "Zamknij wszystkie okienka"; the browser started again, and the
 # windows brought back with "Otwórz okienka" and "Ustaw okienka". Kafran is driven by its
 # keyboard only; the file's bytes, the windows over the bus and their frames and pages on
-# the X server are checked, and a message box from Kafran fails the test whenever it
-# shows.
+# the X server, and that the focus stays on Kafran, are checked, and a message box from
+# Kafran fails the test whenever it shows.
 # Arguments: the kafran program (with the stand-in's drive C beside it), the host, the
 # extension's folder, the tools folder, the browser (firefox or chromium).
 set -euo pipefail
@@ -102,6 +102,10 @@ for index in "${!pages[@]}"; do
   await_equal "the frame of the window with ${pages[index]}" "${saved[index]#* }" \
     x11_page_frame "${pages[index]}"
 done
+# "Ustaw okienka" leaves the focus on Kafran. (Firefox brings each window to the front when
+# it opens it and the first time its frame is set, which the host does as it opens it.)
+expect_equal "the active window after \"Ustaw okienka\" (Kafran's)" \
+  "$(xdotool getactivewindow)" "$kafran_window"
 expect_equal "the window the browser started with" "$(window_get "$started" LocationURL)" \
   "$start_page"
 expect_no_message_box "at the end"

@@ -1,5 +1,6 @@
 #include "BrowserFrames.h"
 #include "BusWebBrowser.h"
+#include "FirefoxWithoutHost.h"
 
 namespace {
 
@@ -29,4 +30,7 @@ void ReadBrowserFrames(const std::vector<InterfacePtr<IWebBrowser2>>& windows,
     }
     BusWebBrowser::ReadFrames(run, onFrame);
   }
+  // Every window on the bus is listed first; a Firefox none of whose windows could be,
+  // since it has not loaded the extension, is then named with what to do.
+  FirefoxWithoutHost::ForThisProcess().RaiseIfAny();
 }

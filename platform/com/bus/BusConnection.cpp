@@ -5,6 +5,7 @@
 #include <QDBusPendingCall>
 #include <atomic>
 
+#include "BusProtocol.h"
 #include "Exceptions.h"
 #include "WindowFailure.h"
 
@@ -25,6 +26,8 @@ constexpr KnownError kKnownErrors[] = {
     {"org.freedesktop.DBus.Error.TimedOut", kWindowNotAnswering},
     {"org.freedesktop.DBus.Error.ServiceUnknown", kWindowGone},
     {"org.freedesktop.DBus.Error.NameHasNoOwner", kWindowGone},
+    // A window whose browser no longer knows it says so itself (BusProtocol.h).
+    {kBrowserErrorGone, kWindowGone},
     {"org.freedesktop.DBus.Error.Disconnected", "połączenie z magistralą sesji zostało zerwane"},
     {"org.freedesktop.DBus.Error.NoServer", "magistrala sesji nie działa"},
     {"org.freedesktop.DBus.Error.FileNotFound", "magistrala sesji nie działa"},
