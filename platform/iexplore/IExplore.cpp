@@ -1,14 +1,11 @@
 // The stand-in for Internet Explorer: one window per process, opened at the address
 // given as the first argument (about:blank without one), reachable over the session bus
-// as the README describes. While the user's own browser runs with the Kafran extension
-// (its host on the session bus), or else a Chromium bridge runs, the window is that
-// browser's instead: it opens the window and this program ends.
+// as the README describes. The launcher (launcher/Launcher.cpp) becomes this program when
+// no running browser takes the window.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QStringList>
-#include <optional>
 
-#include "BrowserHandOff.h"
 #include "BrowserWindow.h"
 #include "BusRegistration.h"
 #include "Processes.h"
@@ -27,19 +24,9 @@ QString AddressToOpen() {
   return arguments.size() > 1 ? arguments.at(1) : QStringLiteral("about:blank");
 }
 
-// The hand-off needs no display, so it runs before the widgets' application, which
-// would need one.
-std::optional<int> HandOff(int argc, char* argv[]) {
-  const QCoreApplication application(argc, argv);
-  return HandToRunningBrowser(AddressToOpen());
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (const std::optional<int> status = HandOff(argc, argv)) {
-    return *status;
-  }
   PreferX11UnderWayland();
   QApplication application(argc, argv);
   QGuiApplication::setDesktopFileName(QStringLiteral("pl.kafran.InternetExplorer"));

@@ -19,6 +19,9 @@ class StandInBrowser {
   // Whether the process ended by itself (not by a signal) within the wait.
   bool EndsNormally();
 
+  // The process the launcher started as, which the stand-in browser goes on in.
+  qint64 ProcessId() const { return process_.processId(); }
+
  private:
   QProcess process_;
 };

@@ -4,9 +4,12 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <chrono>
@@ -143,6 +146,29 @@ TEST_F(BrowserBusTest, CloseMessageEndsTheBrowser) {
 
   EXPECT_TRUE(browser.EndsNormally());
   EXPECT_TRUE(WaitForCount(*windows_, 1)) << "the closed browser stayed on the bus";
+}
+
+// The launcher becomes the stand-in browser where no browser takes the window, in the
+// process that was started: the browser's name carries that process's id.
+TEST_F(BrowserBusTest, TheStandInBrowserRunsInTheLaunchersProcess) {
+  const StandInBrowser& browser = Start();
+  EXPECT_TRUE(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+      QLatin1String(kBrowserInstancePrefix) + QString::number(browser.ProcessId())));
+}
+
+// A launcher without the stand-in's program beside it ends with a reason, opening nothing.
+TEST_F(BrowserBusTest, ALauncherWithoutTheStandInBesideItSaysSo) {
+  const QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString launcher = folder.filePath(QStringLiteral("iexplore.exe"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(KAFRAN_IEXPLORE), launcher));
+  QProcess process;
+  process.start(launcher, {QStringLiteral("about:blank")});
+  ASSERT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitCode(), 127);
+  EXPECT_TRUE(process.readAllStandardError().contains(
+      QFile::encodeName(folder.filePath(QStringLiteral("iexplore-window")))));
+  EXPECT_EQ(windows_->Count(), 0);
 }
 
 // The action itself, through the real collection: every listed window gets the close

@@ -34,6 +34,7 @@ grep -v '^running with root privileges' "$work/lintian.log" || true
 contents=$(dpkg-deb --contents "$package" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; print substr($0, 6) }')
 for path in ./usr/bin/kafran ./usr/lib/kafran/kafran ./usr/lib/kafran/kafran-chromium \
   ./usr/lib/kafran/kafran-host "./usr/lib/kafran/drive_c/Program Files/Internet Explorer/iexplore.exe" \
+  "./usr/lib/kafran/drive_c/Program Files/Internet Explorer/iexplore-window" \
   ./usr/lib/mozilla/native-messaging-hosts/pl.kafran.host.json \
   ./etc/chromium/native-messaging-hosts/pl.kafran.host.json ./etc/firefox-esr/kafran.js \
   "./usr/share/mozilla/extensions/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}/kafran@kafran.pl/manifest.json" \

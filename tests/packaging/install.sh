@@ -22,8 +22,10 @@ fail() {
 }
 program="$prefix/lib/kafran/kafran"
 [ -x "$program" ] || fail "no program at $program"
-[ -x "$prefix/lib/kafran/drive_c/Program Files/Internet Explorer/iexplore.exe" ] ||
-  fail "no stand-in browser beside the program"
+for file in iexplore.exe iexplore-window; do
+  [ -x "$prefix/lib/kafran/drive_c/Program Files/Internet Explorer/$file" ] ||
+    fail "no stand-in browser ($file) beside the program"
+done
 [ -x "$prefix/lib/kafran/kafran-chromium" ] || fail "no Chromium bridge beside the program"
 host="$prefix/lib/kafran/kafran-host"
 [ -x "$host" ] || fail "no host beside the program"

@@ -16,10 +16,11 @@ namespace {
 // A host answers LastFocused from what it holds; one that takes longer is not asked.
 constexpr int kLastFocusedTimeoutMilliseconds = 2000;
 
-// The running host whose browser had the focus last, or nothing.
-QString ChooseHost(const QDBusConnection& bus) {
+// The running host whose browser had the focus last, or nothing, among the names on the
+// bus.
+QString ChooseHost(const QDBusConnection& bus, const QStringList& names) {
   QStringList hosts;
-  for (const QString& name : bus.interface()->registeredServiceNames().value()) {
+  for (const QString& name : names) {
     if (name.startsWith(QLatin1String(kHostNamePrefix))) {
       hosts.append(name);
     }
@@ -72,11 +73,13 @@ std::optional<int> HandToRunningBrowser(const QString& address) {
   {
     const QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
     if (bus.isConnected()) {
-      if (const QString host = ChooseHost(bus); !host.isEmpty()) {
+      // One look at the bus serves both the hosts and the bridge.
+      const QStringList names = bus.interface()->registeredServiceNames().value();
+      if (const QString host = ChooseHost(bus, names); !host.isEmpty()) {
         status =
             OpenWindowThrough(bus, host, kHostObjectPath, kHostInterface, kHostOpenWindowMethod,
                               kHostOpenWindowTimeoutMilliseconds, address);
-      } else if (bus.interface()->isServiceRegistered(QLatin1String(kBridgeName))) {
+      } else if (names.contains(QLatin1String(kBridgeName))) {
         status = OpenWindowThrough(bus, QLatin1String(kBridgeName), kBridgeObjectPath,
                                    kBridgeInterface, kBridgeOpenWindowMethod,
                                    kBridgeOpenWindowTimeoutMilliseconds, address);
