@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "BrowserBusJoin.h"
 #include "BrowserWindowCalls.h"
 #include "BrowserWindowValues.h"
 #include "BusProtocol.h"
@@ -87,13 +88,12 @@ qlonglong ChromiumWindow::Handle() const {
 }
 
 bool ChromiumWindow::JoinBus(QString* error) {
-  connection_ = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_);
-  return JoinBrowserBus(connection_, this, Handle(),
+  return BrowserBusJoin(this, connectionName_, serial_,
                         QStringLiteral("%1chromium%2window%3")
                             .arg(QLatin1String(kBrowserNamePrefix))
                             .arg(QCoreApplication::applicationPid())
-                            .arg(serial_),
-                        error);
+                            .arg(serial_))
+      .JoinNow(&connection_, error);
 }
 
 void ChromiumWindow::PutTab(Tab tab) {

@@ -80,7 +80,8 @@ class ChromiumWindow : public QDBusVirtualObject {
   // False with the reason when the bus refuses any of it.
   bool JoinBus(QString* error);
 
-  // The handle: the bridge's process id in the high 32 bits, the serial in the low ones.
+  // The handle: the bridge's process id in the high 32 bits, the window's key in the low
+  // ones (BrowserBusJoin.h).
   qlonglong Handle() const;
 
   void PutTab(Tab tab);

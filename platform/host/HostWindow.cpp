@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "BrowserBusJoinQueue.h"
 #include "BrowserHost.h"
 #include "BrowserWindowCalls.h"
 #include "BrowserWindowValues.h"
@@ -56,15 +57,14 @@ qlonglong HostWindow::Handle() const {
   return BrowserWindowHandle(serial_);
 }
 
-bool HostWindow::JoinBus(QString* error) {
-  connection_ = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_);
+void HostWindow::JoinBus(BrowserBusJoinQueue& joins, BrowserBusJoin::Joined joined) {
   onBus_ = true;
-  return JoinBrowserBus(connection_, this, Handle(),
-                        QStringLiteral("%1%2.host%3window%4")
-                            .arg(QLatin1String(kBrowserNamePrefix), host_->Kind())
-                            .arg(QCoreApplication::applicationPid())
-                            .arg(serial_),
-                        error);
+  joins.Add(BrowserBusJoin(this, connectionName_, serial_,
+                           QStringLiteral("%1%2.host%3window%4")
+                               .arg(QLatin1String(kBrowserNamePrefix), host_->Kind())
+                               .arg(QCoreApplication::applicationPid())
+                               .arg(serial_)),
+            &connection_, std::move(joined));
 }
 
 void HostWindow::LeaveBus() {

@@ -12,14 +12,16 @@
 #include <functional>
 #include <optional>
 
+#include "BrowserBusJoin.h"
 #include "CommandAnswer.h"
 
+class BrowserBusJoinQueue;
 class BrowserHost;
 
 // One browser window as a browser window on the session bus, with the names, object and
 // interfaces of the stand-in browser (README). It has a bus connection of its own, opened
-// when the host learns of the window, so that the order in which windows join the bus is
-// the order in which the browser created them.
+// in the order the host learns of the windows, so that the order in which windows join the
+// bus is the order in which the browser created them.
 //
 // LocationURL comes from the host's record of the tabs, which the extension's events keep
 // current. The frame comes from the extension: reads share one answer for
@@ -46,14 +48,16 @@ class HostWindow : public QDBusVirtualObject {
   HostWindow(const HostWindow&) = delete;
   HostWindow& operator=(const HostWindow&) = delete;
 
-  // Joins the bus, exports the object and owns the window name, then the browser name.
-  // False with the reason when the bus refuses any of it.
-  bool JoinBus(QString* error);
+  // Joins the bus through joins, after the windows given to it before (BrowserBusJoinQueue):
+  // connects, exports the object and owns the window name, then the browser name. joined
+  // is called once, with the reason when the bus refused any of it, never after LeaveBus.
+  void JoinBus(BrowserBusJoinQueue& joins, BrowserBusJoin::Joined joined);
   // Answers the calls still waiting with "the window is gone", then leaves the bus.
   void LeaveBus();
 
   int WindowId() const { return windowId_; }
-  // The host's process id in the high 32 bits, the serial in the low ones.
+  // The host's process id in the high 32 bits, the window's key in the low ones
+  // (BrowserBusJoin.h).
   qlonglong Handle() const;
 
   QString introspect(const QString& path) const override;
