@@ -21,6 +21,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -81,7 +82,9 @@ class JoinedNames : public QObject {
   Q_OBJECT
 
  public:
-  explicit JoinedNames(QString part) : part_(std::move(part)) {}
+  // first is called as the first of them is announced.
+  JoinedNames(QString part, std::function<void()> first)
+      : part_(std::move(part)), first_(std::move(first)) {}
 
   // Starts counting; false when the bus refuses.
   bool Watch() {
@@ -101,13 +104,14 @@ class JoinedNames : public QObject {
  public Q_SLOTS:
   void OwnerChanged(const QString& name, const QString& /*before*/, const QString& owner) {
     if (!owner.isEmpty() && name.startsWith(QLatin1String(kBrowserNamePrefix)) &&
-        name.contains(part_)) {
-      ++count_;
+        name.contains(part_) && ++count_ == 1) {
+      first_();
     }
   }
 
  private:
   QString part_;
+  std::function<void()> first_;
   int count_ = 0;
 };
 
@@ -119,12 +123,27 @@ TEST(HostJoining, AnEarlyWindowAnswersWhileAThousandJoinInTheOrderTheBrowserMade
       1, 0, 0, 800, 600, {TabReport(10, 1, QStringLiteral("https://a.example/"), true)})});
   ASSERT_TRUE(WaitUntil([&] { return OnBus(extension.WindowName(1)); }));
 
-  JoinedNames joined(QStringLiteral(".host%1window").arg(extension.Pid()));
+  // Kafran reads the first window while the others join: as soon as the bus announces
+  // the first of them, the host is held still, so that the read waits for it with the
+  // others still to come, whatever the machine's load.
+  const auto host = static_cast<pid_t>(extension.Pid());
+  QDBusMessage get = QDBusMessage::createMethodCall(
+      extension.WindowName(1), QLatin1String(kBrowserObjectPath),
+      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  get << QLatin1String(kBrowserInterface) << QStringLiteral("LocationURL");
+  std::unique_ptr<QDBusPendingCallWatcher> read;
+  std::optional<int> joinedWhenAsked;
+  std::optional<int> joinedWhenAnswered;
+  JoinedNames joined(QStringLiteral(".host%1window").arg(extension.Pid()), [&] {
+    EXPECT_EQ(kill(host, SIGSTOP), 0);
+    read = std::make_unique<QDBusPendingCallWatcher>(QDBusConnection::sessionBus().asyncCall(get));
+    QObject::connect(read.get(), &QDBusPendingCallWatcher::finished,
+                     [&] { joinedWhenAnswered = joined.Count(); });
+    joinedWhenAsked = joined.Count();
+    EXPECT_EQ(kill(host, SIGCONT), 0);
+  });
   ASSERT_TRUE(joined.Watch());
 
-  // The browser makes the other windows, and Kafran reads the first one, while the host
-  // cannot run: when it runs again, both wait for it at once.
-  ASSERT_EQ(kill(static_cast<pid_t>(extension.Pid()), SIGSTOP), 0);
   QByteArray created;
   for (int id = 2; id <= kWindows; ++id) {
     created += ScriptedExtension::Frame(
@@ -134,22 +153,14 @@ TEST(HostJoining, AnEarlyWindowAnswersWhileAThousandJoinInTheOrderTheBrowserMade
             .toJson(QJsonDocument::Compact));
   }
   extension.SendBytes(created);
-  QDBusMessage get = QDBusMessage::createMethodCall(
-      extension.WindowName(1), QLatin1String(kBrowserObjectPath),
-      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-  get << QLatin1String(kBrowserInterface) << QStringLiteral("LocationURL");
-  QDBusPendingCallWatcher read(QDBusConnection::sessionBus().asyncCall(get));
-  std::optional<int> joinedWhenAnswered;
-  QObject::connect(&read, &QDBusPendingCallWatcher::finished,
-                   [&] { joinedWhenAnswered = joined.Count(); });
-  ASSERT_EQ(kill(static_cast<pid_t>(extension.Pid()), SIGCONT), 0);
-
   ASSERT_TRUE(Serve([&] { return joinedWhenAnswered && joined.Count() == kWindows - 1; }))
       << joined.Count() << " of " << kWindows - 1 << " joined";
-  EXPECT_EQ(read.reply().arguments().value(0).value<QDBusVariant>().variant().toString(),
+  EXPECT_EQ(read->reply().arguments().value(0).value<QDBusVariant>().variant().toString(),
             QStringLiteral("https://a.example/"));
-  // The old host joined every window before it read anything else.
-  EXPECT_LT(*joinedWhenAnswered, kWindows - 1) << "the read waited until all had joined";
+  // The old host joined every window the browser reported before it read anything else;
+  // this one connects windows for a few milliseconds a turn, then answers.
+  EXPECT_LT(*joinedWhenAnswered, kWindows - 1)
+      << "the read waited until all had joined; " << *joinedWhenAsked << " had when asked";
 
   const InterfacePtr<IShellWindows> windows = CoShellWindows::Create();
   ASSERT_EQ(windows->Count(), kWindows);
