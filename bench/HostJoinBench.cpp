@@ -4,7 +4,8 @@
 // the first window again and again (a read the host answers alone) until all n are on
 // the bus. Reported per n: the time from the listing until all are on the bus
 // (all_joined_s), and the longest and the median wait of the calls made meanwhile
-// (longest_call_ms, median_call_ms; calls counts them).
+// (longest_call_ms, median_call_ms; calls counts them). Beside it, one window created with
+// tens of thousands of tabs, each reported active.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -12,9 +13,12 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "BusProtocol.h"
@@ -85,6 +89,45 @@ void WindowsJoin(benchmark::State& state) {
   }
 }
 
+// One window created with n tabs, every one of them reported active (as a browser may
+// report a window it restores): the time from the event until the window answers on the
+// bus with the last tab's address (answered_s).
+void ManyActiveTabs(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    ScriptedExtension extension;
+    extension.SendWindows({});
+    QJsonArray tabs;
+    for (int id = 1; id <= count; ++id) {
+      tabs.append(TabReport(id, 1, QStringLiteral("https://a.example/%1").arg(id), true));
+    }
+    const QJsonObject created{{QStringLiteral("event"), QStringLiteral("windowCreated")},
+                              {QStringLiteral("window"), WindowReport(1, 0, 0, 800, 600, tabs)}};
+    QElapsedTimer sinceEvent;
+    sinceEvent.start();
+    extension.Send(created);
+    const QString last = QStringLiteral("https://a.example/%1").arg(count);
+    const bool answered = WaitUntil(
+        [&] {
+          const QString window = extension.WindowName(1);
+          QDBusMessage call = QDBusMessage::createMethodCall(
+              window, QLatin1String(kBrowserObjectPath),
+              QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+          call.setArguments({QLatin1String(kBrowserInterface), QStringLiteral("LocationURL")});
+          const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+          return reply.arguments().value(0).value<QDBusVariant>().variant().toString() == last;
+        },
+        std::chrono::minutes(20));
+    if (!answered) {
+      state.SkipWithError("the window never showed its last tab");
+      return;
+    }
+    const double seconds = static_cast<double>(sinceEvent.nsecsElapsed()) / 1e9;
+    state.SetIterationTime(seconds);
+    state.counters["answered_s"] = seconds;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,6 +137,12 @@ int main(int argc, char** argv) {
       ->Arg(100)
       ->Arg(1000)
       ->Arg(4000)
+      ->Arg(10000)
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kSecond);
+  benchmark::RegisterBenchmark("ManyActiveTabs", ManyActiveTabs)
+      ->Arg(50000)
       ->Iterations(1)
       ->UseManualTime()
       ->Unit(benchmark::kSecond);
