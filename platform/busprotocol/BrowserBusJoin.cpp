@@ -127,8 +127,8 @@ bool BrowserBusJoin::Connect(QDBusConnection* connection, QString* error) const 
 }
 
 void BrowserBusJoin::TakeNames(const QDBusConnection& connection, bool waiting,
-                               Joined joined) const {
-  TakeWithKey(connection, waiting, 1, std::move(joined));
+                               const Joined& joined) const {
+  TakeWithKey(connection, waiting, 1, joined);
 }
 
 bool BrowserBusJoin::JoinNow(QDBusConnection* connection, QString* error) const {
@@ -143,8 +143,8 @@ bool BrowserBusJoin::JoinNow(QDBusConnection* connection, QString* error) const 
   return joined;
 }
 
-void BrowserBusJoin::TakeWithKey(QDBusConnection connection, bool waiting, int keys,
-                                 Joined joined) const {
+void BrowserBusJoin::TakeWithKey(const QDBusConnection& connection, bool waiting, int keys,
+                                 const Joined& joined) const {
   if (keys > kMostKeys) {
     joined(QStringLiteral("the names of %1 keys were all taken").arg(kMostKeys));
     return;
@@ -182,8 +182,8 @@ void BrowserBusJoin::TakeWithKey(QDBusConnection connection, bool waiting, int k
       });
 }
 
-void BrowserBusJoin::TakeAnotherKey(QDBusConnection connection, bool waiting, int keys,
-                                    QString taken, Joined joined) const {
+void BrowserBusJoin::TakeAnotherKey(const QDBusConnection& connection, bool waiting, int keys,
+                                    const QString& taken, const Joined& joined) const {
   const BrowserBusJoin self = *this;
   Ask(connection, object_, waiting, BusCall("GetConnectionUnixProcessID", {taken}),
       [self, connection, waiting, keys, taken, joined](const QDBusMessage& reply) {

@@ -59,16 +59,17 @@ class BrowserBusJoin {
   // Takes the window name, then the browser name, on the connection, each answer waited
   // for (waiting) or taken as it comes; joined is called once, not after the object has
   // gone, and never before this returns unless waiting.
-  void TakeNames(const QDBusConnection& connection, bool waiting, Joined joined) const;
+  void TakeNames(const QDBusConnection& connection, bool waiting, const Joined& joined) const;
   // Connects and takes the names, waiting for each answer: for a process whose windows
   // come a few at a time.
   bool JoinNow(QDBusConnection* connection, QString* error) const;
 
  private:
-  void TakeWithKey(QDBusConnection connection, bool waiting, int keys, Joined joined) const;
+  void TakeWithKey(const QDBusConnection& connection, bool waiting, int keys,
+                   const Joined& joined) const;
   // The name was taken by another process: says so, then tries a new key.
-  void TakeAnotherKey(QDBusConnection connection, bool waiting, int keys, QString taken,
-                      Joined joined) const;
+  void TakeAnotherKey(const QDBusConnection& connection, bool waiting, int keys,
+                      const QString& taken, const Joined& joined) const;
 
   QDBusVirtualObject* object_;
   QString connectionName_;
