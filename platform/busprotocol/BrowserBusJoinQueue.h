@@ -26,7 +26,7 @@
 // connection and the window does not join, with the bus's reason.
 class BrowserBusJoinQueue {
  public:
-  static constexpr int kTurnMilliseconds = 5;
+  static constexpr int kTurnMilliseconds = 2;
 
   BrowserBusJoinQueue();
 
