@@ -1,12 +1,8 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVariant>
-#include <QDBusVirtualObject>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -19,39 +15,8 @@
 #include "BusValues.h"
 
 // How the processes that serve browser windows without QtDBus's adaptors (the Chromium
-// bridge, the host) put a window on the bus and tell its calls apart, so that every kind
-// of window takes the same names and understands the same calls alike.
-
-// A handle unique on the desktop and never negative: this process's id in the high 32
-// bits and the window's serial in the low ones. X11 window ids fit 32 bits, so the two
-// never meet.
-inline qlonglong BrowserWindowHandle(quint32 serial) {
-  const auto pid = static_cast<qulonglong>(QCoreApplication::applicationPid());
-  return static_cast<qlonglong>((pid << 32) | serial);
-}
-
-// Exports the window's object on its own connection and takes its two names, the window
-// name first, so that a caller who finds the browser can post to it at once. On failure
-// the reason is in error.
-inline bool JoinBrowserBus(QDBusConnection& connection, QDBusVirtualObject* object,
-                           qlonglong handle, const QString& browserName, QString* error) {
-  if (!connection.isConnected()) {
-    *error = connection.lastError().message();
-    return false;
-  }
-  if (!connection.registerVirtualObject(QLatin1String(kBrowserObjectPath), object)) {
-    *error = QStringLiteral("cannot export the window");
-    return false;
-  }
-  for (const QString& name :
-       {QLatin1String(kWindowNamePrefix) + QString::number(handle), browserName}) {
-    if (!connection.registerService(name)) {
-      *error = QStringLiteral("cannot own %1: %2").arg(name, connection.lastError().message());
-      return false;
-    }
-  }
-  return true;
-}
+// bridge, the host) tell a window's calls apart, so that every kind of window understands
+// the same calls alike; BrowserBusJoin.h puts the window on the bus.
 
 // The introspection answer of a browser window's object.
 inline QString BrowserWindowIntrospection() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "BrowserBusJoinQueue.h"
 #include "BrowserWindowCalls.h"
 #include "BrowserWindowValues.h"
 #include "BusProtocol.h"
@@ -101,10 +102,17 @@ qlonglong BrowserWindowObject::Handle() const {
   return BrowserWindowHandle(serial_);
 }
 
-bool BrowserWindowObject::JoinBus(const QString& browserName, QString* error) {
-  connection_ = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_);
+bool BrowserWindowObject::JoinBus(const QString& browserNameStart, QString* error) {
   onBus_ = true;
-  return JoinBrowserBus(connection_, this, Handle(), browserName, error);
+  return BrowserBusJoin(this, connectionName_, serial_, browserNameStart)
+      .JoinNow(&connection_, error);
+}
+
+void BrowserWindowObject::JoinBus(BrowserBusJoinQueue& joins, const QString& browserNameStart,
+                                  BrowserBusJoin::Joined joined) {
+  onBus_ = true;
+  joins.Add(BrowserBusJoin(this, connectionName_, serial_, browserNameStart), &connection_,
+            std::move(joined));
 }
 
 void BrowserWindowObject::LeaveBus() {

@@ -11,8 +11,11 @@
 #include <functional>
 #include <optional>
 
+#include "BrowserBusJoin.h"
 #include "FrameRectangle.h"
 #include "FrameWriting.h"
+
+class BrowserBusJoinQueue;
 
 // One browser window of a real browser as a window on the session bus, with the names,
 // object and interfaces of the stand-in browser (README), whatever the browser behind it:
@@ -75,11 +78,18 @@ class BrowserWindowObject : public QDBusVirtualObject {
   BrowserWindowObject(const BrowserWindowObject&) = delete;
   BrowserWindowObject& operator=(const BrowserWindowObject&) = delete;
 
-  // The process's id in the high 32 bits, the serial in the low ones.
+  // The process's id in the high 32 bits, the window's key in the low ones
+  // (BrowserBusJoin.h).
   qlonglong Handle() const;
-  // Joins the bus, exports the object and owns the window name, then browserName. False
-  // with the reason when the bus refuses any of it.
-  bool JoinBus(const QString& browserName, QString* error);
+  // Joins the bus, exports the object and owns the window name, then the browser name:
+  // browserNameStart with the window's key (BrowserBusJoin). False with the reason when
+  // the bus refuses any of it.
+  bool JoinBus(const QString& browserNameStart, QString* error);
+  // The same through joins, after the windows given to it before (BrowserBusJoinQueue);
+  // joined is called once, with the reason when the bus refused any of it, never after
+  // LeaveBus.
+  void JoinBus(BrowserBusJoinQueue& joins, const QString& browserNameStart,
+               BrowserBusJoin::Joined joined);
   // Answers the calls still waiting that the window is gone, then leaves the bus.
   void LeaveBus();
 

@@ -37,9 +37,10 @@
 // with the other windows of its process; no element may start with a digit, so each
 // suffix starts with a word:
 // - the stand-in browser, one window a process: "instance" and its process id;
-// - the Chromium bridge: "chromium", its process id, "window" and the window's serial;
+// - the Chromium bridge: "chromium", its process id, "window", the window's serial, "key"
+//   and the window's key (BrowserBusJoin.h);
 // - a host: the browser's kind ("firefox", "chromium"), ".host", its process id,
-//   "window" and the window's serial.
+//   "window", the window's serial, "key" and the window's key.
 inline constexpr char kBrowserNamePrefix[] = "pl.kafran.InternetExplorer.";
 inline constexpr char kBrowserInstancePrefix[] = "pl.kafran.InternetExplorer.instance";
 

@@ -73,14 +73,14 @@ void BrowserHost::Send(const QString& command, const QJsonObject& arguments,
 
 bool BrowserHost::AddToBus(int windowId) {
   auto* added = new HostWindow(this, windowId, ++lastSerial_);
-  QString error;
-  if (!added->JoinBus(&error)) {
-    std::fprintf(stderr, "kafran-host: window %d stays off the bus: %s\n", windowId,
-                 qPrintable(error));
-    delete added;
-    return false;
-  }
   windows_.insert(windowId, added);
+  added->JoinBus(joins_, [this, windowId](const QString& error) {
+    if (!error.isEmpty()) {
+      std::fprintf(stderr, "kafran-host: window %d stays off the bus: %s\n", windowId,
+                   qPrintable(error));
+      Forget(windowId);
+    }
+  });
   return true;
 }
 
@@ -89,6 +89,7 @@ void BrowserHost::RemoveFromBus(int windowId) {
   if (window == nullptr) {
     return;
   }
+  joins_.Cancel(window);
   // Calls it still has to answer are answered first, by the window itself.
   window->LeaveBus();
   window->deleteLater();
@@ -139,6 +140,7 @@ void BrowserHost::OpenWindow(const QString& address) {
                            .arg(browserTitle_, Shortened(QString::fromStdString(reason)))));
       return;
     }
-    QDBusConnection::sessionBus().send(call.createReply());
+    // The new window is among those given to join so far.
+    joins_.WhenSettled([call] { QDBusConnection::sessionBus().send(call.createReply()); });
   });
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "BrowserBusJoinQueue.h"
 #include "CommandAnswer.h"
 #include "FramePlacement.h"
 #include "HostSession.h"
@@ -19,9 +20,10 @@ class HostWindow;
 // The host's side of one browser on the session bus: the shared model (HostSession, which
 // holds the message formats) keeps the browser's windows and tabs in step with what the
 // extension reports, and this puts each window on the bus (HostWindow) in the order the
-// browser created them, and hands the windows' commands to the extension and their
-// answers back. It is also the host's own object on the bus (BusProtocol.h), where a
-// launcher asks for a blank window. Its interface is pl.kafran.Host.xml in the bus
+// browser created them, a few each turn of the event loop so that calls are answered
+// while thousands join (BrowserBusJoinQueue), and hands the windows' commands to the
+// extension and their answers back. It is also the host's own object on the bus (BusProtocol.h),
+// where a launcher asks for a blank window. Its interface is pl.kafran.Host.xml in the bus
 // protocol, which moc cannot read: the host's tests hold what QtDBus makes of this class
 // equal to it.
 class BrowserHost : public QObject, protected QDBusContext {
@@ -65,7 +67,8 @@ class BrowserHost : public QObject, protected QDBusContext {
   void TakeWindowReport(const QJsonObject& window);
   // The window is gone: it leaves the bus at once.
   void Forget(int windowId);
-  // The browser's windows on the bus, by the browser's ids, in the order it made them.
+  // The browser's windows on the bus or joining it, by the browser's ids, in the order it
+  // made them.
   QList<int> WindowIds() const;
 
   // Where the frames are read and written when the browser cannot (a Wayland session);
@@ -84,6 +87,8 @@ class BrowserHost : public QObject, protected QDBusContext {
   void Ended();
 
  private:
+  // Puts the window in line to join the bus; a window that cannot join is forgotten,
+  // with the reason on the standard error.
   bool AddToBus(int windowId);
   void RemoveFromBus(int windowId);
 
@@ -94,6 +99,7 @@ class BrowserHost : public QObject, protected QDBusContext {
   QtHostLoop loop_;
   HostSession session_;
   QHash<int, HostWindow*> windows_;
+  BrowserBusJoinQueue joins_;
   quint32 lastSerial_ = 0;
   FramePlacement* placement_ = nullptr;
 };

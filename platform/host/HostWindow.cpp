@@ -30,12 +30,13 @@ HostWindow::HostWindow(BrowserHost* host, int windowId, quint32 serial)
       windowId_(windowId),
       serial_(serial) {}
 
-bool HostWindow::JoinBus(QString* error) {
-  return BrowserWindowObject::JoinBus(QStringLiteral("%1%2.host%3window%4")
-                                          .arg(QLatin1String(kBrowserNamePrefix), host_->Kind())
-                                          .arg(QCoreApplication::applicationPid())
-                                          .arg(serial_),
-                                      error);
+void HostWindow::JoinBus(BrowserBusJoinQueue& joins, BrowserBusJoin::Joined joined) {
+  BrowserWindowObject::JoinBus(joins,
+                               QStringLiteral("%1%2.host%3window%4")
+                                   .arg(QLatin1String(kBrowserNamePrefix), host_->Kind())
+                                   .arg(QCoreApplication::applicationPid())
+                                   .arg(serial_),
+                               std::move(joined));
 }
 
 BrowserWindowObject::Failure HostWindow::FailureOf(const CommandAnswer& answer) {

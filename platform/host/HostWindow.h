@@ -24,9 +24,10 @@ class HostWindow : public BrowserWindowObject {
   // as it runs, so that the handle is unique on the desktop.
   HostWindow(BrowserHost* host, int windowId, quint32 serial);
 
-  // Joins the bus, exports the object and owns the window name, then the browser name.
-  // False with the reason when the bus refuses any of it.
-  bool JoinBus(QString* error);
+  // Joins the bus through joins, after the windows given to it before (BrowserBusJoinQueue):
+  // connects, exports the object and owns the window name, then the browser name. joined
+  // is called once, with the reason when the bus refused any of it, never after LeaveBus.
+  void JoinBus(BrowserBusJoinQueue& joins, BrowserBusJoin::Joined joined);
 
   int WindowId() const { return windowId_; }
 

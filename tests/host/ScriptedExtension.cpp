@@ -150,7 +150,31 @@ QString ScriptedExtension::HostName(const QString& kind) const {
 }
 
 qlonglong ScriptedExtension::Handle(quint32 serial) const {
-  return static_cast<qlonglong>((static_cast<qulonglong>(Pid()) << 32) | serial);
+  // Each window's key is drawn at random, so the handles are read off the browser names
+  // of the host's windows on the bus, and kept for the windows that have left since: a
+  // window's key does not change once it is on the bus.
+  if (const auto known = handles_.constFind(serial); known != handles_.cend()) {
+    return *known;
+  }
+  const QString host = QStringLiteral(".host%1window").arg(Pid());
+  const QStringList names = QDBusConnection::sessionBus().interface()->registeredServiceNames();
+  for (const QString& name : names) {
+    const qsizetype at = name.indexOf(host);
+    if (!name.startsWith(QLatin1String(kBrowserNamePrefix)) || at < 0) {
+      continue;
+    }
+    const qsizetype key = name.indexOf(QLatin1String("key"), at);
+    bool serialRead = false;
+    bool keyRead = false;
+    const uint serialOf = name.mid(at + host.size(), key - at - host.size()).toUInt(&serialRead);
+    const uint keyOf = name.mid(key + 3).toUInt(&keyRead, 16);
+    if (serialRead && keyRead) {
+      handles_.insert(serialOf,
+                      static_cast<qlonglong>((static_cast<qulonglong>(Pid()) << 32) | keyOf));
+    }
+  }
+  // A window never seen on the bus has no handle: 0 is none's.
+  return handles_.value(serial, 0);
 }
 
 QString ScriptedExtension::WindowName(quint32 serial) const {

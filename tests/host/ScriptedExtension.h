@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -55,7 +56,8 @@ class ScriptedExtension {
   qint64 Pid() const { return process_.processId(); }
   // The host's own bus name.
   QString HostName(const QString& kind = QStringLiteral("chromium")) const;
-  // The handle and window name of the host's serial-th window, counted from 1.
+  // The handle and window name of the host's serial-th window, counted from 1, once it
+  // has been on the bus: 0 and a name no window owns before.
   qlonglong Handle(quint32 serial) const;
   QString WindowName(quint32 serial) const;
 
@@ -65,6 +67,7 @@ class ScriptedExtension {
   QProcess process_;
   QByteArray received_;
   QByteArray errors_;
+  mutable QHash<quint32, qlonglong> handles_;
 };
 
 // What the extension reports of a tab and a window.
