@@ -80,10 +80,11 @@ start_wayland_desktop() {
       local extensions=$wayland_folder/home/.local/share/gnome-shell/extensions
       mkdir -p "$extensions"
       cp -r "$shell_extension" "$extensions/kafran@kafran.pl"
+      leave_overview_at_login "$extensions/leave-overview@kafran.test"
       # GSettings' keyfile back end keeps the setting in the home folder, without dconf.
       export GSETTINGS_BACKEND=keyfile
       HOME=$wayland_folder/home gsettings set org.gnome.shell enabled-extensions \
-        "['kafran@kafran.pl']"
+        "['kafran@kafran.pl', 'leave-overview@kafran.test']"
       local gnome_x11=(--no-x11)
       [ -z "$with_x11" ] || gnome_x11=()
       HOME=$wayland_folder/home gnome-shell --headless --wayland \
@@ -197,6 +198,34 @@ host = HostAddress(FAMILY_SERVER_INTERPRETED, ctypes.sizeof(address),
 xlib.XAddHost(display, ctypes.byref(host))
 xlib.XSync(display, 0)
 PYTHON
+}
+
+# GNOME Shell opens its overview at login, where no window takes the keyboard; a person
+# leaves it before working. A Shell extension of the tests' own, in the temporary home
+# only, leaves it once the shell has started.
+leave_overview_at_login() {
+  mkdir -p "$1"
+  cat >"$1/metadata.json" <<'JSON'
+{"uuid": "leave-overview@kafran.test", "name": "Leave the overview",
+ "description": "Kafran's tests: leaves the overview after login.",
+ "shell-version": ["43", "44"]}
+JSON
+  cat >"$1/extension.js" <<'JS'
+"use strict";
+const Main = imports.ui.main;
+function init() {
+  return {
+    enable() {
+      if (Main.layoutManager._startingUp) {
+        Main.layoutManager.connect("startup-complete", () => Main.overview.hide());
+      } else {
+        Main.overview.hide();
+      }
+    },
+    disable() {},
+  };
+}
+JS
 }
 
 sway_focus_x11_window() { swaymsg -s "$SWAYSOCK" "[id=$1] focus" >/dev/null; }

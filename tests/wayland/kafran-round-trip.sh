@@ -97,8 +97,10 @@ for round in "${!rounds[@]}"; do
   window_counts() { echo "$(user_window_count) $(stand_in_count)"; }
   await_equal "the number of $browser windows and of stand-in browsers on the bus" "4 0" \
     window_counts
-  # The focus as the compositor left it: XWayland's focus leaves Kafran's window when a
-  # Wayland window takes the keyboard. The next key is sent as a person would, clicking
+  # The focus as the compositor left it once it shows the new windows: XWayland's focus
+  # leaves Kafran's window when a Wayland window takes the keyboard.
+  compositor_window_count() { compositor_frames "$user_browser_pid" | wc -l; }
+  await_equal "the number of $browser windows $compositor shows" 4 compositor_window_count The next key is sent as a person would, clicking
   # on Kafran first where it lost the keyboard, and must reach it.
   if [ "$(xdotool getwindowfocus 2>/dev/null)" == "$kafran_window" ]; then
     echo "Round $((round + 1)): Kafran kept the keyboard after \"Otwórz okienka\"."
