@@ -228,6 +228,26 @@ function init() {
 JS
 }
 
+# Leaves another program's KWin script loaded and not yet run where it holds the number
+# KWin gives the next script (KWin numbers a script by how many are loaded): the script
+# loaded next gets its D-Bus path as well.
+kwin_script_in_the_way() {
+  local name
+  for name in other-first other-second; do
+    echo "print('$name ran');" >"$wayland_folder/$name.js"
+    gdbus call --session -d org.kde.KWin -o /Scripting \
+      -m org.kde.kwin.Scripting.loadScript "$wayland_folder/$name.js" "$name" >/dev/null
+  done
+  gdbus call --session -d org.kde.KWin -o /Scripting \
+    -m org.kde.kwin.Scripting.unloadScript other-first >/dev/null
+  # KWin lets a script go a little later.
+  first_gone() {
+    gdbus call --session -d org.kde.KWin -o /Scripting \
+      -m org.kde.kwin.Scripting.isScriptLoaded other-first | grep -q false
+  }
+  wait_for first_gone || fail_desktop "KWin kept a script it was told to unload"
+}
+
 sway_focus_x11_window() { swaymsg -s "$SWAYSOCK" "[id=$1] focus" >/dev/null; }
 
 fail_desktop() {
@@ -271,7 +291,7 @@ walk(json.load(sys.stdin))' "$pid" | sort
 
 # KWin's scripts print into its log: each reading marks its lines with a number of its own.
 kwin_frames() {
-  local mark="kafran-frames-$RANDOM$RANDOM" script="$wayland_folder/frames.js" id
+  local mark="kafran-frames-$RANDOM$RANDOM" script="$wayland_folder/frames.js"
   cat >"$script" <<JS
 const wanted = "${1:-}";
 workspace.clientList().filter((c) => c.normalWindow && [ "", String(c.pid) ].includes(wanted))
@@ -281,11 +301,10 @@ workspace.clientList().filter((c) => c.normalWindow && [ "", String(c.pid) ].inc
 });
 print("$mark end");
 JS
-  id=$(gdbus call --session -d org.kde.KWin -o /Scripting \
-    -m org.kde.kwin.Scripting.loadScript "$script" "$mark" | tr -dc 0-9)
-  gdbus call --session -d org.kde.KWin -o "/$id" -m org.kde.kwin.Script.run >/dev/null 2>&1 ||
-    gdbus call --session -d org.kde.KWin -o "/Scripting/Script$id" \
-      -m org.kde.kwin.Script.run >/dev/null
+  # Started as the host starts its own: a script's number may be another's (KWinWindows).
+  gdbus call --session -d org.kde.KWin -o /Scripting \
+    -m org.kde.kwin.Scripting.loadScript "$script" "$mark" >/dev/null
+  gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.start >/dev/null
   wait_for grep -q "$mark end" "$wayland_folder/compositor.log"
   gdbus call --session -d org.kde.KWin -o /Scripting \
     -m org.kde.kwin.Scripting.unloadScript "$mark" >/dev/null

@@ -27,7 +27,13 @@ source "$7/wayland-desktop.sh"
 
 make_work_copy "$program"
 trap 'status=$?; end_user_browser $status; quit_kafran_if_running; end_wayland_desktop
-  end_everything' EXIT
+  compositor_last_words $status; end_everything' EXIT
+compositor_last_words() {
+  [ "$1" -eq 0 ] || [ ! -s "$wayland_folder/compositor.log" ] || {
+    echo "The last words of $compositor:" >&2
+    tail -n 20 "$wayland_folder/compositor.log" >&2
+  }
+}
 quit_kafran_if_running() { [ -z "${kafran_pid:-}" ] || quit_kafran; }
 start_wayland_desktop "$compositor" "$work_folder/desktop" "$shell_extension" x11
 message_box_pictures=$PWD/$browser-under-$compositor
