@@ -29,7 +29,7 @@ make_work_copy "$program"
 trap 'status=$?; end_user_browser $status; quit_kafran_if_running; end_wayland_desktop
   compositor_last_words $status; end_everything' EXIT
 compositor_last_words() {
-  [ "$1" -eq 0 ] || [ ! -s "$wayland_folder/compositor.log" ] || {
+  [ "$1" -eq 0 ] || [ ! -s "${wayland_folder:-}/compositor.log" ] || {
     echo "The last words of $compositor:" >&2
     tail -n 20 "$wayland_folder/compositor.log" >&2
   }
