@@ -30,7 +30,7 @@ if [ "$compositor" != x11 ]; then
   export MOZ_ENABLE_WAYLAND=1
   [ "$browser" != chromium ] || user_browser_arguments=(--ozone-platform=wayland)
 fi
-install_host_manifests "$3"
+install_host_manifests "$3" "$4"
 start_user_browser "$browser" "$4" about:blank
 first=$new_window
 open_user_window about:blank

@@ -71,14 +71,23 @@ readonly save_page_controls=(tabs found_list refresh save save_as close_all hide
 readonly restore_page_controls=(tabs loaded_list chooser delete open arrange close_all hide_bars)
 
 # Gives Kafran's window the keyboard where it has not got it, as a person would by
-# clicking on it: a window manager activates it, a bare display gives it the focus.
+# clicking on it: a window manager activates it, a bare display gives it the focus. A
+# desktop that takes the focus back from a program that sets it (sway's XWayland) names
+# in kafran_focus_command a command that asks the desktop itself, given the window.
 keyboard_to_kafran() {
   [ "$(xdotool getwindowfocus -f 2>/dev/null)" != "$kafran_window" ] || return 0
+  if [ -n "${kafran_focus_command:-}" ]; then
+    "$kafran_focus_command" "$kafran_window" && wait_for kafran_has_keyboard ||
+      fail "the desktop did not give Kafran's window the keyboard"
+    return 0
+  fi
   local how=windowfocus
   [ -z "${KAFRAN_WINDOW_MANAGER:-}" ] || how=windowactivate
   xdotool "$how" --sync "$kafran_window" 2>/dev/null ||
     fail "Kafran's window could not be given the keyboard (is Kafran still running?)"
 }
+
+kafran_has_keyboard() { [ "$(xdotool getwindowfocus -f 2>/dev/null)" == "$kafran_window" ]; }
 
 # Sends keys to Kafran's window, once no message box stands in their way.
 send_keys() {

@@ -151,33 +151,22 @@ void KWinWindows::StartNext() {
   QTimer::singleShot(kAnswerMilliseconds, this, [this, token] {
     Finish(token, std::nullopt, QStringLiteral("KWin nie odpowiedział w czasie"));
   });
-  CallKWin(
-      bus_, ScriptingCall("loadScript", {path, plugin}), [this, token](const QDBusMessage& loaded) {
-        if (loaded.type() != QDBusMessage::ReplyMessage) {
-          Finish(token, std::nullopt, loaded.errorMessage());
-          return;
-        }
-        const int id = loaded.arguments().value(0).toInt();
-        // KWin 5 puts a loaded script at /<id>, KWin 6 at /Scripting/Script<id>.
-        const auto run = [this, token](const QString& scriptPath, std::function<void()> otherwise) {
-          CallKWin(bus_,
-                   QDBusMessage::createMethodCall(QLatin1String(kService), scriptPath,
-                                                  QStringLiteral("org.kde.kwin.Script"),
-                                                  QStringLiteral("run")),
-                   [this, token, otherwise = std::move(otherwise)](const QDBusMessage& ran) {
-                     if (ran.type() == QDBusMessage::ReplyMessage) {
-                       return;
-                     }
-                     if (otherwise) {
-                       otherwise();
-                     } else {
-                       Finish(token, std::nullopt, ran.errorMessage());
-                     }
-                   });
-        };
-        run(QStringLiteral("/Scripting/Script%1").arg(id),
-            [run, id] { run(QStringLiteral("/%1").arg(id), nullptr); });
-      });
+  // KWin numbers a script by how many are loaded, so while another program loads and
+  // unloads scripts of its own, ours may get the number, and the D-Bus path, of one of
+  // theirs: run on that path would start theirs, never ours. start runs every loaded
+  // script that is not running yet, ours among them, whatever its number.
+  CallKWin(bus_, ScriptingCall("loadScript", {path, plugin}),
+           [this, token](const QDBusMessage& loaded) {
+             if (loaded.type() != QDBusMessage::ReplyMessage) {
+               Finish(token, std::nullopt, loaded.errorMessage());
+               return;
+             }
+             CallKWin(bus_, ScriptingCall("start", {}), [this, token](const QDBusMessage& ran) {
+               if (ran.type() != QDBusMessage::ReplyMessage) {
+                 Finish(token, std::nullopt, ran.errorMessage());
+               }
+             });
+           });
 }
 
 void KWinWindows::Finish(const QString& token, const std::optional<QString>& json,

@@ -28,6 +28,8 @@ export MOZ_ENABLE_WAYLAND=1
 user_browser_arguments=()
 [ "$browser" != chromium ] || user_browser_arguments=(--ozone-platform=wayland)
 
+# Under KWin another program's script stands where the host's first one gets its number.
+[ "$compositor" != kwin ] || kwin_script_in_the_way
 install_host_manifests "$host" "$extension"
 start_user_browser "$browser" "$extension" about:blank
 windows=("$new_window")
