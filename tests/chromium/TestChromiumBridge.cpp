@@ -419,11 +419,14 @@ TEST_F(ChromiumBridgeTest, Navigate2SendsTheFrontTabToTheAddress) {
 
   const QString sent = pages_.MarkingPage(QStringLiteral("trzecia"));
   window->Navigate2(sent.toStdU16String());
-  EXPECT_EQ(window->LocationURL(), sent.toStdU16String());
   // Chromium's own word on the address comes later and agrees; the page's mark, once it
   // has loaded, comes after every notice of the navigation (of the page it left too), and
-  // no read before it shows another address.
+  // no read before it shows another address. A page served from this machine may have
+  // set its mark before the first read.
   const std::u16string marked = (sent + QLatin1String(PageServer::kLoadedMark)).toStdU16String();
+  const std::u16string first = window->LocationURL();
+  EXPECT_TRUE(first == sent.toStdU16String() || first == marked)
+      << QString::fromStdU16String(first).toStdString();
   EXPECT_TRUE(WaitUntil([&] {
     const std::u16string read = Window(*windows_, 0)->LocationURL();
     EXPECT_TRUE(read == sent.toStdU16String() || read == marked)
