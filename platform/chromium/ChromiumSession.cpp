@@ -97,6 +97,7 @@ bool ChromiumSession::Start(QString* error) {
   if (!process_->Start(error)) {
     return false;
   }
+  shadows_.SetProcess(process_->ProcessId());
   DevToolsPipe* pipe = process_->Pipe();
   connect(pipe, &DevToolsPipe::EventReceived, this, &ChromiumSession::OnEvent);
   // A Chromium that has let go of its pipe can no longer be reached, so it is ended.
@@ -378,7 +379,7 @@ void ChromiumSession::MoveTab(const QString& targetId, int windowId) {
         [this](std::function<void(const std::optional<QStringList>&)> ready) {
           ActiveTabs(std::move(ready));
         },
-        this);
+        &shadows_, this);
     QString error;
     if (!to->JoinBus(&error)) {
       Complain(QStringLiteral("a window cannot join the bus: ") + error);

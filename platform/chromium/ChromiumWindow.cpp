@@ -24,7 +24,8 @@ FrameRectangle RectangleOf(const QJsonObject& bounds) {
 }  // namespace
 
 ChromiumWindow::ChromiumWindow(DevToolsPipe* pipe, int windowId, quint32 serial, Sync sync,
-                               ActiveTabs activeTabs, QObject* parent)
+                               ActiveTabs activeTabs, const ChromiumShadows* shadows,
+                               QObject* parent)
     : BrowserWindowObject(QStringLiteral("Chromium"), serial,
                           QStringLiteral("kafran-chromium-window-%1").arg(serial), parent),
       pipe_(pipe),
@@ -38,7 +39,8 @@ ChromiumWindow::ChromiumWindow(DevToolsPipe* pipe, int windowId, quint32 serial,
                  const ChromiumRectangleWriter::Answered& answered) {
             pipe->Send(method, parameters, QString(), answered);
           },
-          [this] { return FrameBeingWritten(); }, this) {}
+          [this] { return FrameBeingWritten(); }, this),
+      shadows_(shadows) {}
 
 bool ChromiumWindow::JoinBus(QString* error) {
   return BrowserWindowObject::JoinBus(QStringLiteral("%1chromium%2window%3")
@@ -98,7 +100,8 @@ void ChromiumWindow::Fetch(Wanted wanted, FetchDone done) {
                               const QJsonObject bounds =
                                   result.value(QStringLiteral("bounds")).toObject();
                               self->writer_.Observe(bounds);
-                              parts->fetched.frame = RectangleOf(bounds);
+                              parts->fetched.frame = ChromiumShadows::Inside(
+                                  RectangleOf(bounds), self->ShadowAt(bounds));
                               parts->frameMissing = false;
                               answer(std::nullopt);
                             });
@@ -117,17 +120,70 @@ void ChromiumWindow::Fetch(Wanted wanted, FetchDone done) {
       false);
 }
 
+ChromiumWindow::Shadow ChromiumWindow::ShadowAt(const QJsonObject& bounds) {
+  normal_ = bounds.value(QStringLiteral("windowState")).toString() == QLatin1String("normal");
+  const std::optional<Shadow> found = shadows_->Of(RectangleOf(bounds));
+  if (found && normal_) {
+    shadow_ = found;
+  }
+  return found.value_or(shadow_.value_or(Shadow{}));
+}
+
 void ChromiumWindow::Write(const FrameRectangle& frame, Done done) {
+  if (shadow_ && normal_) {
+    WriteAround(frame, *shadow_, done);
+    return;
+  }
+  // Not seen in the normal state yet: where it stands now tells its shadow.
   QPointer<ChromiumWindow> self(this);
-  writer_.Write(frame, [self, done](const QString& error) {
+  pipe_->Send(QStringLiteral("Browser.getWindowBounds"),
+              QJsonObject{{QStringLiteral("windowId"), windowId_}}, QString(),
+              [self, frame, done](const QJsonObject& result, const QString& error) {
+                if (self == nullptr) {
+                  return;
+                }
+                if (!error.isEmpty()) {
+                  self->Refused(error, done);
+                  return;
+                }
+                const QJsonObject bounds = result.value(QStringLiteral("bounds")).toObject();
+                self->writer_.Observe(bounds);
+                self->WriteAround(frame, self->ShadowAt(bounds), done);
+              });
+}
+
+void ChromiumWindow::WriteAround(const FrameRectangle& frame, const Shadow& shadow,
+                                 const Done& done) {
+  const bool wasNormal = normal_;
+  QPointer<ChromiumWindow> self(this);
+  writer_.Write(ChromiumShadows::Around(frame, shadow), [self, frame, shadow, wasNormal,
+                                                         done](const QString& error) {
     if (self == nullptr) {
       return;
     }
-    if (error.isEmpty()) {
-      done(std::nullopt);
-    } else {
+    if (!error.isEmpty()) {
       self->Refused(error, done);
+      return;
     }
+    if (wasNormal) {
+      done(std::nullopt);
+      return;
+    }
+    self->pipe_->Send(QStringLiteral("Browser.getWindowBounds"),
+                      QJsonObject{{QStringLiteral("windowId"), self->windowId_}}, QString(),
+                      [self, frame, shadow, done](const QJsonObject& result, const QString&) {
+                        if (self == nullptr) {
+                          return;
+                        }
+                        const QJsonObject bounds =
+                            result.value(QStringLiteral("bounds")).toObject();
+                        const Shadow now = self->ShadowAt(bounds);
+                        if (now == shadow || !self->normal_) {
+                          done(std::nullopt);
+                          return;
+                        }
+                        self->WriteAround(frame, now, done);
+                      });
   });
 }
 

@@ -9,11 +9,13 @@
 
 #include "BrowserWindowObject.h"
 #include "ChromiumRectangleWriter.h"
+#include "ChromiumShadows.h"
 #include "ChromiumTabs.h"
 #include "DevToolsPipe.h"
 
 // One Chromium window as a browser window on the session bus (BrowserWindowObject), opened
-// when the window appears. Its frame is Browser.getWindowBounds and ChromiumRectangleWriter;
+// when the window appears. Its frame is Browser.getWindowBounds and ChromiumRectangleWriter,
+// less the shadow Chromium draws around it where a compositor runs (ChromiumShadows.h);
 // its tabs are its page targets (ChromiumTabs), which the session moves between windows as
 // Chromium does.
 //
@@ -38,9 +40,10 @@ class ChromiumWindow : public BrowserWindowObject {
       std::function<void(std::function<void(const std::optional<QStringList>& targetIds)>)>;
 
   // A window known to Chromium by windowId; serial is unique among the bridge's windows
-  // for as long as it runs, so that the handle is unique on the desktop.
+  // for as long as it runs, so that the handle is unique on the desktop. shadows outlives
+  // the window.
   ChromiumWindow(DevToolsPipe* pipe, int windowId, quint32 serial, Sync sync, ActiveTabs activeTabs,
-                 QObject* parent = nullptr);
+                 const ChromiumShadows* shadows, QObject* parent = nullptr);
 
   // Joins the bus, exports the object and owns the window name, then the browser name.
   // False with the reason when the bus refuses any of it.
@@ -67,6 +70,15 @@ class ChromiumWindow : public BrowserWindowObject {
   using FrontReady = std::function<void(const QString& targetId)>;
   using SessionReady = std::function<void(const QString& sessionId, const QString& error)>;
 
+  using Shadow = ChromiumShadows::Extents;
+
+  // The shadow around the window at these bounds, as its X window announces it, or as it
+  // was last known when its X window cannot be told right now.
+  Shadow ShadowAt(const QJsonObject& bounds);
+  // Writes the visible frame with the window's shadow around it; once the window was not
+  // in the normal state, its shadow may change as it becomes normal (none while
+  // maximised), and the frame is written again with the new one.
+  void WriteAround(const FrameRectangle& frame, const Shadow& shadow, const Done& done);
   void WithFrontTab(FrontReady ready);
   void ProbeVisibility(FrontReady ready);
   void WithSession(const QString& targetId, SessionReady ready);
@@ -83,5 +95,10 @@ class ChromiumWindow : public BrowserWindowObject {
   ActiveTabs activeTabs_;
   ChromiumTabs tabs_;
   ChromiumRectangleWriter writer_;
+  const ChromiumShadows* shadows_;
+  // The shadow last found in the normal state, and whether the window was normal when
+  // last read.
+  std::optional<Shadow> shadow_;
+  bool normal_ = false;
   QHash<QString, QList<SessionReady>> attaching_;
 };
