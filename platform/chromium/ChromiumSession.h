@@ -97,6 +97,9 @@ class ChromiumSession : public QObject {
 
   ChromiumProcess* process_;
   ChromiumShadows shadows_;
+  // The desktop's reason not to take a window's position from an X11 program, if it has
+  // one.
+  std::optional<QString> placementRefusal_;
   // By Chromium's window id.
   QMap<int, ChromiumWindow*> windows_;
   QHash<QString, TabPlace> tabs_;

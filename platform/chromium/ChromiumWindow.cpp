@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "BusProtocol.h"
+#include "PlacementErrors.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ FrameRectangle RectangleOf(const QJsonObject& bounds) {
 
 ChromiumWindow::ChromiumWindow(DevToolsPipe* pipe, int windowId, quint32 serial, Sync sync,
                                ActiveTabs activeTabs, const ChromiumShadows* shadows,
-                               QObject* parent)
+                               std::optional<QString> placementRefusal, QObject* parent)
     : BrowserWindowObject(QStringLiteral("Chromium"), serial,
                           QStringLiteral("kafran-chromium-window-%1").arg(serial), parent),
       pipe_(pipe),
@@ -40,7 +41,8 @@ ChromiumWindow::ChromiumWindow(DevToolsPipe* pipe, int windowId, quint32 serial,
             pipe->Send(method, parameters, QString(), answered);
           },
           [this] { return FrameBeingWritten(); }, this),
-      shadows_(shadows) {}
+      shadows_(shadows),
+      placementRefusal_(std::move(placementRefusal)) {}
 
 bool ChromiumWindow::JoinBus(QString* error) {
   return BrowserWindowObject::JoinBus(QStringLiteral("%1chromium%2window%3")
@@ -64,6 +66,10 @@ void ChromiumWindow::Refused(const QString& error, const Done& done) {
 // The frame and the front tab are asked for together, and the answer goes once both have
 // come.
 void ChromiumWindow::Fetch(Wanted wanted, FetchDone done) {
+  if (wanted.frame && placementRefusal_) {
+    done(RefusedPlacement(), {});
+    return;
+  }
   QPointer<ChromiumWindow> self(this);
   sync_(
       [self, wanted, done] {
@@ -120,6 +126,10 @@ void ChromiumWindow::Fetch(Wanted wanted, FetchDone done) {
       false);
 }
 
+BrowserWindowObject::Failure ChromiumWindow::RefusedPlacement() const {
+  return {Failure::Kind::Named, *placementRefusal_, QLatin1String(kNoPlacementError)};
+}
+
 ChromiumWindow::Shadow ChromiumWindow::ShadowAt(const QJsonObject& bounds) {
   normal_ = bounds.value(QStringLiteral("windowState")).toString() == QLatin1String("normal");
   const std::optional<Shadow> found = shadows_->Of(RectangleOf(bounds));
@@ -130,6 +140,10 @@ ChromiumWindow::Shadow ChromiumWindow::ShadowAt(const QJsonObject& bounds) {
 }
 
 void ChromiumWindow::Write(const FrameRectangle& frame, Done done) {
+  if (placementRefusal_) {
+    done(RefusedPlacement());
+    return;
+  }
   if (shadow_ && normal_) {
     WriteAround(frame, *shadow_, done);
     return;

@@ -16,6 +16,9 @@
 // One Chromium window as a browser window on the session bus (BrowserWindowObject), opened
 // when the window appears. Its frame is Browser.getWindowBounds and ChromiumRectangleWriter,
 // less the shadow Chromium draws around it where a compositor runs (ChromiumShadows.h);
+// where the desktop takes no position from an X11 program (X11Placement.h), every read and
+// write of the frame answers why instead, as the host's do there: Chromium's own idea of
+// where its window stands is then not always where the desktop put it;
 // its tabs are its page targets (ChromiumTabs), which the session moves between windows as
 // Chromium does.
 //
@@ -41,9 +44,11 @@ class ChromiumWindow : public BrowserWindowObject {
 
   // A window known to Chromium by windowId; serial is unique among the bridge's windows
   // for as long as it runs, so that the handle is unique on the desktop. shadows outlives
-  // the window.
+  // the window; placementRefusal is the desktop's reason not to take a position, if it has
+  // one.
   ChromiumWindow(DevToolsPipe* pipe, int windowId, quint32 serial, Sync sync, ActiveTabs activeTabs,
-                 const ChromiumShadows* shadows, QObject* parent = nullptr);
+                 const ChromiumShadows* shadows, std::optional<QString> placementRefusal,
+                 QObject* parent = nullptr);
 
   // Joins the bus, exports the object and owns the window name, then the browser name.
   // False with the reason when the bus refuses any of it.
@@ -72,6 +77,9 @@ class ChromiumWindow : public BrowserWindowObject {
 
   using Shadow = ChromiumShadows::Extents;
 
+  // The desktop's reason not to take a position, as the window's failure.
+  Failure RefusedPlacement() const;
+
   // The shadow around the window at these bounds, as its X window announces it, or as it
   // was last known when its X window cannot be told right now.
   Shadow ShadowAt(const QJsonObject& bounds);
@@ -96,6 +104,7 @@ class ChromiumWindow : public BrowserWindowObject {
   ChromiumTabs tabs_;
   ChromiumRectangleWriter writer_;
   const ChromiumShadows* shadows_;
+  std::optional<QString> placementRefusal_;
   // The shadow last found in the normal state, and whether the window was normal when
   // last read.
   std::optional<Shadow> shadow_;
