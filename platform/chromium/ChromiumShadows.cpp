@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -62,6 +63,7 @@ ChromiumShadows::ChromiumShadows() {
   }
   connection_ = connection;
   root_ = screen.data->root;
+  compositorSelection_ = Atom(connection_, "_NET_WM_CM_S" + std::to_string(screenNumber));
   clientList_ = Atom(connection_, "_NET_CLIENT_LIST");
   pidAtom_ = Atom(connection_, "_NET_WM_PID");
   extentsAtom_ = Atom(connection_, "_GTK_FRAME_EXTENTS");
@@ -74,10 +76,17 @@ ChromiumShadows::~ChromiumShadows() {
 }
 
 std::optional<ChromiumShadows::Extents> ChromiumShadows::Of(const FrameRectangle& bounds) const {
-  // Without the atom no window announces a shadow; without a window manager's list there
-  // is no compositing window manager to draw one for.
+  // Without the atom no window announces a shadow. Without a compositor (openbox) what
+  // Chromium announces is a border it paints, which is seen: only a compositor, which
+  // owns the selection, shows a shadow.
   if (connection_ == nullptr || extentsAtom_ == XCB_NONE || clientList_ == XCB_NONE ||
-      pidAtom_ == XCB_NONE || xcb_connection_has_error(connection_) != 0) {
+      pidAtom_ == XCB_NONE || compositorSelection_ == XCB_NONE ||
+      xcb_connection_has_error(connection_) != 0) {
+    return Extents{};
+  }
+  const Reply<xcb_get_selection_owner_reply_t> compositor(xcb_get_selection_owner_reply(
+      connection_, xcb_get_selection_owner(connection_, compositorSelection_), nullptr));
+  if (!compositor || compositor->owner == XCB_NONE) {
     return Extents{};
   }
   constexpr uint32_t kMostWindows = 1 << 16;

@@ -11,8 +11,9 @@
 // runs (GNOME Shell and KWin, on their XWayland too), as Chromium announces it on its X
 // window in _GTK_FRAME_EXTENTS. Browser.getWindowBounds and setWindowBounds give and take
 // the X window, shadow included; what the user sees, and what Left/Top/Width/Height mean,
-// is the frame inside it. Without a compositor (openbox) there is no shadow and the two
-// are the same.
+// is the frame inside it. Without a compositor (openbox, whose X screen's _NET_WM_CM_S
+// selection nobody owns) there is no shadow, and what Chromium announces there stays
+// counted in, as it always was.
 //
 // Chromium's X window is told by its owner and its place, never by its title: the windows
 // on the window manager's list (_NET_CLIENT_LIST) drawn by Chromium's process
@@ -57,5 +58,6 @@ class ChromiumShadows {
   xcb_atom_t clientList_ = XCB_NONE;
   xcb_atom_t pidAtom_ = XCB_NONE;
   xcb_atom_t extentsAtom_ = XCB_NONE;
+  xcb_atom_t compositorSelection_ = XCB_NONE;
   qint64 pid_ = 0;
 };
