@@ -144,11 +144,13 @@ void ChromiumWindow::Write(const FrameRectangle& frame, Done done) {
     done(RefusedPlacement());
     return;
   }
-  if (shadow_ && normal_) {
-    WriteAround(frame, *shadow_, done);
+  // The shadow the window has in the normal state, to which a write brings it.
+  if (shadow_) {
+    WriteAround(frame, *shadow_, false, done);
     return;
   }
-  // Not seen in the normal state yet: where it stands now tells its shadow.
+  // Not seen in the normal state yet: where it stands now tells its shadow, and once it is
+  // normal, it is looked at again.
   QPointer<ChromiumWindow> self(this);
   pipe_->Send(QStringLiteral("Browser.getWindowBounds"),
               QJsonObject{{QStringLiteral("windowId"), windowId_}}, QString(),
@@ -162,15 +164,15 @@ void ChromiumWindow::Write(const FrameRectangle& frame, Done done) {
                 }
                 const QJsonObject bounds = result.value(QStringLiteral("bounds")).toObject();
                 self->writer_.Observe(bounds);
-                self->WriteAround(frame, self->ShadowAt(bounds), done);
+                const Shadow shadow = self->ShadowAt(bounds);
+                self->WriteAround(frame, shadow, !self->normal_, done);
               });
 }
 
-void ChromiumWindow::WriteAround(const FrameRectangle& frame, const Shadow& shadow,
+void ChromiumWindow::WriteAround(const FrameRectangle& frame, const Shadow& shadow, bool lookAgain,
                                  const Done& done) {
-  const bool wasNormal = normal_;
   QPointer<ChromiumWindow> self(this);
-  writer_.Write(ChromiumShadows::Around(frame, shadow), [self, frame, shadow, wasNormal,
+  writer_.Write(ChromiumShadows::Around(frame, shadow), [self, frame, shadow, lookAgain,
                                                          done](const QString& error) {
     if (self == nullptr) {
       return;
@@ -179,7 +181,7 @@ void ChromiumWindow::WriteAround(const FrameRectangle& frame, const Shadow& shad
       self->Refused(error, done);
       return;
     }
-    if (wasNormal) {
+    if (!lookAgain) {
       done(std::nullopt);
       return;
     }
@@ -196,7 +198,7 @@ void ChromiumWindow::WriteAround(const FrameRectangle& frame, const Shadow& shad
                           done(std::nullopt);
                           return;
                         }
-                        self->WriteAround(frame, now, done);
+                        self->WriteAround(frame, now, false, done);
                       });
   });
 }

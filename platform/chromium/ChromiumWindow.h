@@ -83,10 +83,11 @@ class ChromiumWindow : public BrowserWindowObject {
   // The shadow around the window at these bounds, as its X window announces it, or as it
   // was last known when its X window cannot be told right now.
   Shadow ShadowAt(const QJsonObject& bounds);
-  // Writes the visible frame with the window's shadow around it; once the window was not
-  // in the normal state, its shadow may change as it becomes normal (none while
-  // maximised), and the frame is written again with the new one.
-  void WriteAround(const FrameRectangle& frame, const Shadow& shadow, const Done& done);
+  // Writes the visible frame with the shadow around it. A window never seen in the normal
+  // state (lookAgain) may take another shadow as the write makes it normal (it has none
+  // while maximised): the frame is then written again with the one it shows.
+  void WriteAround(const FrameRectangle& frame, const Shadow& shadow, bool lookAgain,
+                   const Done& done);
   void WithFrontTab(FrontReady ready);
   void ProbeVisibility(FrontReady ready);
   void WithSession(const QString& targetId, SessionReady ready);

@@ -4,7 +4,8 @@
 # bus at rectangles and moved again:
 # - under GNOME Shell and KWin, which place X11 windows where they ask, every frame read
 #   over the bus and every frame the compositor shows must be the visible frame asked for
-#   (never the shadow Chromium draws around it), twice;
+#   (never the shadow Chromium draws around it), twice, the second time from a maximised
+#   window too;
 # - under sway and weston, which do not, every read and write of the managed Chromium's
 #   frame must answer the Polish NoPlacement error, and a write leave the windows as they
 #   stood; the address is read as anywhere.
@@ -132,9 +133,54 @@ if ! "$places_taken"; then
   exit 0
 fi
 
+# Asks the window manager to maximise the X window, as its title bar's button would
+# (_NET_WM_STATE); xdotool has no word for it.
+maximise_x11_window() {
+  python3 - "$1" <<'PYTHON'
+import ctypes, sys
+xlib = ctypes.CDLL("libX11.so.6")
+xlib.XOpenDisplay.restype = ctypes.c_void_p
+xlib.XInternAtom.restype = ctypes.c_ulong
+xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                            ctypes.c_void_p]
+display = ctypes.c_void_p(xlib.XOpenDisplay(None))
+if not display:
+    sys.exit("cannot open the display")
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("message", ClientMessage), ("pad", ctypes.c_long * 24)]
+event = Event()
+message = event.message
+message.type, message.send_event, message.display = 33, 1, display  # ClientMessage
+message.window, message.format = int(sys.argv[1]), 32
+message.message_type = xlib.XInternAtom(display, b"_NET_WM_STATE", 0)
+message.data[0] = 1  # add
+message.data[1] = xlib.XInternAtom(display, b"_NET_WM_STATE_MAXIMIZED_VERT", 0)
+message.data[2] = xlib.XInternAtom(display, b"_NET_WM_STATE_MAXIMIZED_HORZ", 0)
+message.data[3] = 1
+substructure = (1 << 19) | (1 << 20)
+xlib.XSendEvent(display, xlib.XDefaultRootWindow(display), 0, substructure, ctypes.byref(event))
+xlib.XFlush(display)
+PYTHON
+}
+
 for round in "${!rounds[@]}"; do
   IFS='|' read -r -a rectangles <<<"${rounds[round]}"
   if [ "$round" -gt 0 ]; then
+    # The managed Chromium's windows are maximised first: they show no shadow then, and
+    # take one again once the write makes them normal.
+    if [ "$browser" == chromium ]; then
+      for id in $(xdotool search --pid "$drawn_by" --onlyvisible); do maximise_x11_window "$id"; done
+      maximised() { [ "$(bus_frames | awk '$3 == 1280' | wc -l)" -eq "${#names[@]}" ]; }
+      wait_for maximised || fail "Chromium's windows were not maximised: $(bus_frames)"
+    fi
     for index in "${!names[@]}"; do
       read -r left top width height <<<"${rectangles[index]}"
       window_set "${names[index]}" Width int32 "$width"
