@@ -34,6 +34,8 @@ class ChromiumProcess : public QObject {
   void End();
 
   bool IsRunning() const { return process_.state() != QProcess::NotRunning; }
+  // Chromium's process id, which its windows carry; 0 when it does not run.
+  qint64 ProcessId() const { return process_.processId(); }
 
  Q_SIGNALS:
   // The process has ended and been reaped, so its profile is free for the next one.

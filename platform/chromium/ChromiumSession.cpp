@@ -1,5 +1,6 @@
 #include "ChromiumSession.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QJsonArray>
 #include <QSaveFile>
@@ -7,6 +8,8 @@
 #include <cstdio>
 #include <memory>
 #include <utility>
+
+#include "X11Placement.h"
 
 namespace {
 
@@ -97,6 +100,8 @@ bool ChromiumSession::Start(QString* error) {
   if (!process_->Start(error)) {
     return false;
   }
+  shadows_.SetProcess(process_->ProcessId());
+  placementRefusal_ = X11PlacementRefusal(QDBusConnection::sessionBus());
   DevToolsPipe* pipe = process_->Pipe();
   connect(pipe, &DevToolsPipe::EventReceived, this, &ChromiumSession::OnEvent);
   // A Chromium that has let go of its pipe can no longer be reached, so it is ended.
@@ -378,7 +383,7 @@ void ChromiumSession::MoveTab(const QString& targetId, int windowId) {
         [this](std::function<void(const std::optional<QStringList>&)> ready) {
           ActiveTabs(std::move(ready));
         },
-        this);
+        &shadows_, placementRefusal_, this);
     QString error;
     if (!to->JoinBus(&error)) {
       Complain(QStringLiteral("a window cannot join the bus: ") + error);

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "ChromiumProcess.h"
+#include "ChromiumShadows.h"
 #include "ChromiumWindow.h"
 
 // One run of Chromium and its windows on the bus. It follows the page targets as they
@@ -95,6 +96,10 @@ class ChromiumSession : public QObject {
   void DropWindows();
 
   ChromiumProcess* process_;
+  ChromiumShadows shadows_;
+  // The desktop's reason not to take a window's position from an X11 program, if it has
+  // one.
+  std::optional<QString> placementRefusal_;
   // By Chromium's window id.
   QMap<int, ChromiumWindow*> windows_;
   QHash<QString, TabPlace> tabs_;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "BusProtocol.h"
+#include "PlacementErrors.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ FrameRectangle RectangleOf(const QJsonObject& bounds) {
 }  // namespace
 
 ChromiumWindow::ChromiumWindow(DevToolsPipe* pipe, int windowId, quint32 serial, Sync sync,
-                               ActiveTabs activeTabs, QObject* parent)
+                               ActiveTabs activeTabs, const ChromiumShadows* shadows,
+                               std::optional<QString> placementRefusal, QObject* parent)
     : BrowserWindowObject(QStringLiteral("Chromium"), serial,
                           QStringLiteral("kafran-chromium-window-%1").arg(serial), parent),
       pipe_(pipe),
@@ -38,7 +40,9 @@ ChromiumWindow::ChromiumWindow(DevToolsPipe* pipe, int windowId, quint32 serial,
                  const ChromiumRectangleWriter::Answered& answered) {
             pipe->Send(method, parameters, QString(), answered);
           },
-          [this] { return FrameBeingWritten(); }, this) {}
+          [this] { return FrameBeingWritten(); }, this),
+      shadows_(shadows),
+      placementRefusal_(std::move(placementRefusal)) {}
 
 bool ChromiumWindow::JoinBus(QString* error) {
   return BrowserWindowObject::JoinBus(QStringLiteral("%1chromium%2window%3")
@@ -62,6 +66,10 @@ void ChromiumWindow::Refused(const QString& error, const Done& done) {
 // The frame and the front tab are asked for together, and the answer goes once both have
 // come.
 void ChromiumWindow::Fetch(Wanted wanted, FetchDone done) {
+  if (wanted.frame && placementRefusal_) {
+    done(RefusedPlacement(), {});
+    return;
+  }
   QPointer<ChromiumWindow> self(this);
   sync_(
       [self, wanted, done] {
@@ -98,7 +106,8 @@ void ChromiumWindow::Fetch(Wanted wanted, FetchDone done) {
                               const QJsonObject bounds =
                                   result.value(QStringLiteral("bounds")).toObject();
                               self->writer_.Observe(bounds);
-                              parts->fetched.frame = RectangleOf(bounds);
+                              parts->fetched.frame = ChromiumShadows::Inside(
+                                  RectangleOf(bounds), self->ShadowAt(bounds));
                               parts->frameMissing = false;
                               answer(std::nullopt);
                             });
@@ -117,17 +126,80 @@ void ChromiumWindow::Fetch(Wanted wanted, FetchDone done) {
       false);
 }
 
+BrowserWindowObject::Failure ChromiumWindow::RefusedPlacement() const {
+  return {Failure::Kind::Named, *placementRefusal_, QLatin1String(kNoPlacementError)};
+}
+
+ChromiumWindow::Shadow ChromiumWindow::ShadowAt(const QJsonObject& bounds) {
+  normal_ = bounds.value(QStringLiteral("windowState")).toString() == QLatin1String("normal");
+  const std::optional<Shadow> found = shadows_->Of(RectangleOf(bounds));
+  if (found && normal_) {
+    shadow_ = found;
+  }
+  return found.value_or(shadow_.value_or(Shadow{}));
+}
+
 void ChromiumWindow::Write(const FrameRectangle& frame, Done done) {
+  if (placementRefusal_) {
+    done(RefusedPlacement());
+    return;
+  }
+  // The shadow the window has in the normal state, to which a write brings it.
+  if (shadow_) {
+    WriteAround(frame, *shadow_, false, done);
+    return;
+  }
+  // Not seen in the normal state yet: where it stands now tells its shadow, and once it is
+  // normal, it is looked at again.
   QPointer<ChromiumWindow> self(this);
-  writer_.Write(frame, [self, done](const QString& error) {
+  pipe_->Send(QStringLiteral("Browser.getWindowBounds"),
+              QJsonObject{{QStringLiteral("windowId"), windowId_}}, QString(),
+              [self, frame, done](const QJsonObject& result, const QString& error) {
+                if (self == nullptr) {
+                  return;
+                }
+                if (!error.isEmpty()) {
+                  self->Refused(error, done);
+                  return;
+                }
+                const QJsonObject bounds = result.value(QStringLiteral("bounds")).toObject();
+                self->writer_.Observe(bounds);
+                const Shadow shadow = self->ShadowAt(bounds);
+                self->WriteAround(frame, shadow, !self->normal_, done);
+              });
+}
+
+void ChromiumWindow::WriteAround(const FrameRectangle& frame, const Shadow& shadow, bool lookAgain,
+                                 const Done& done) {
+  QPointer<ChromiumWindow> self(this);
+  writer_.Write(ChromiumShadows::Around(frame, shadow), [self, frame, shadow, lookAgain,
+                                                         done](const QString& error) {
     if (self == nullptr) {
       return;
     }
-    if (error.isEmpty()) {
-      done(std::nullopt);
-    } else {
+    if (!error.isEmpty()) {
       self->Refused(error, done);
+      return;
     }
+    if (!lookAgain) {
+      done(std::nullopt);
+      return;
+    }
+    self->pipe_->Send(QStringLiteral("Browser.getWindowBounds"),
+                      QJsonObject{{QStringLiteral("windowId"), self->windowId_}}, QString(),
+                      [self, frame, shadow, done](const QJsonObject& result, const QString&) {
+                        if (self == nullptr) {
+                          return;
+                        }
+                        const QJsonObject bounds =
+                            result.value(QStringLiteral("bounds")).toObject();
+                        const Shadow now = self->ShadowAt(bounds);
+                        if (now == shadow || !self->normal_) {
+                          done(std::nullopt);
+                          return;
+                        }
+                        self->WriteAround(frame, now, false, done);
+                      });
   });
 }
 

@@ -9,11 +9,16 @@
 
 #include "BrowserWindowObject.h"
 #include "ChromiumRectangleWriter.h"
+#include "ChromiumShadows.h"
 #include "ChromiumTabs.h"
 #include "DevToolsPipe.h"
 
 // One Chromium window as a browser window on the session bus (BrowserWindowObject), opened
-// when the window appears. Its frame is Browser.getWindowBounds and ChromiumRectangleWriter;
+// when the window appears. Its frame is Browser.getWindowBounds and ChromiumRectangleWriter,
+// less the shadow Chromium draws around it where a compositor runs (ChromiumShadows.h);
+// where the desktop takes no position from an X11 program (X11Placement.h), every read and
+// write of the frame answers why instead, as the host's do there: Chromium's own idea of
+// where its window stands is then not always where the desktop put it;
 // its tabs are its page targets (ChromiumTabs), which the session moves between windows as
 // Chromium does.
 //
@@ -38,8 +43,11 @@ class ChromiumWindow : public BrowserWindowObject {
       std::function<void(std::function<void(const std::optional<QStringList>& targetIds)>)>;
 
   // A window known to Chromium by windowId; serial is unique among the bridge's windows
-  // for as long as it runs, so that the handle is unique on the desktop.
+  // for as long as it runs, so that the handle is unique on the desktop. shadows outlives
+  // the window; placementRefusal is the desktop's reason not to take a position, if it has
+  // one.
   ChromiumWindow(DevToolsPipe* pipe, int windowId, quint32 serial, Sync sync, ActiveTabs activeTabs,
+                 const ChromiumShadows* shadows, std::optional<QString> placementRefusal,
                  QObject* parent = nullptr);
 
   // Joins the bus, exports the object and owns the window name, then the browser name.
@@ -67,6 +75,19 @@ class ChromiumWindow : public BrowserWindowObject {
   using FrontReady = std::function<void(const QString& targetId)>;
   using SessionReady = std::function<void(const QString& sessionId, const QString& error)>;
 
+  using Shadow = ChromiumShadows::Extents;
+
+  // The desktop's reason not to take a position, as the window's failure.
+  Failure RefusedPlacement() const;
+
+  // The shadow around the window at these bounds, as its X window announces it, or as it
+  // was last known when its X window cannot be told right now.
+  Shadow ShadowAt(const QJsonObject& bounds);
+  // Writes the visible frame with the shadow around it. A window never seen in the normal
+  // state (lookAgain) may take another shadow as the write makes it normal (it has none
+  // while maximised): the frame is then written again with the one it shows.
+  void WriteAround(const FrameRectangle& frame, const Shadow& shadow, bool lookAgain,
+                   const Done& done);
   void WithFrontTab(FrontReady ready);
   void ProbeVisibility(FrontReady ready);
   void WithSession(const QString& targetId, SessionReady ready);
@@ -83,5 +104,11 @@ class ChromiumWindow : public BrowserWindowObject {
   ActiveTabs activeTabs_;
   ChromiumTabs tabs_;
   ChromiumRectangleWriter writer_;
+  const ChromiumShadows* shadows_;
+  std::optional<QString> placementRefusal_;
+  // The shadow last found in the normal state, and whether the window was normal when
+  // last read.
+  std::optional<Shadow> shadow_;
+  bool normal_ = false;
   QHash<QString, QList<SessionReady>> attaching_;
 };
