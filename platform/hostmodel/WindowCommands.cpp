@@ -57,7 +57,7 @@ WindowCommands::WindowCommands(HostSession& session, HostLoop& loop, int windowI
                     },
                 .send =
                     [this](const Rectangle& asked, const FrameWriting<Outcome>::Done& done) {
-                      SendBounds(asked, true, done);
+                      SendBounds(asked, done);
                     },
                 .after =
                     [this](int milliseconds, std::function<void()> run) {
@@ -89,29 +89,19 @@ WindowCommands::Outcome WindowCommands::Failure(const std::string& doing,
           Shortened(browserTitle_ + " " + doing + ": " + polish.value_or(reply.refusal))};
 }
 
-// As the Linux host does: Firefox puts a window it moves and sizes in one go a few pixels
-// off the size asked for, and right when the same rectangle comes again; a window the
-// browser's answer shows elsewhere is sent once more.
-void WindowCommands::SendBounds(const Rectangle& asked, bool again,
-                                const FrameWriting<Outcome>::Done& done) {
+// The extension reads the window again after the window manager has had its say, and puts
+// right a window the browser left a few pixels off.
+void WindowCommands::SendBounds(const Rectangle& asked, const FrameWriting<Outcome>::Done& done) {
   frame_.reset();
   session_.Commands().Send(
       "setBounds", Json{{"windowId", windowId_}, {"bounds", BoundsObject(asked)}},
-      [this, alive = alive_, asked, again, done](const CommandReply& reply) {
+      [this, alive = alive_, done](const CommandReply& reply) {
         if (!*alive) {
           return;
         }
         frame_.reset();
         if (!reply.Succeeded()) {
           done(Failure("nie ustawił okna", reply));
-          return;
-        }
-        const Json& window = reply.result;
-        const Rectangle placed{window["left"].IntOr(asked.left), window["top"].IntOr(asked.top),
-                               window["width"].IntOr(asked.width),
-                               window["height"].IntOr(asked.height)};
-        if (again && placed != asked) {
-          SendBounds(asked, false, done);
           return;
         }
         done(std::nullopt);
