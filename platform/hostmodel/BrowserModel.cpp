@@ -62,14 +62,17 @@ void BrowserModel::TakeEvent(const std::string& event, const Json& message) {
     FocusChanged(windowId);
   } else if (event == "tabCreated" || event == "tabUpdated") {
     TakeTab(message["tab"], std::nullopt);
+    JoinOnceItHasATab(IdIn(message["tab"], "windowId"));
   } else if (event == "tabActivated") {
     Activate(windowId, tabId);
+    JoinOnceItHasATab(windowId);
   } else if (event == "tabRemoved") {
     RemoveTab(tabId);
   } else if (event == "tabDetached" || event == "tabAttached") {
     if (const auto tab = tabs_.find(tabId); tab != tabs_.end()) {
       MoveTab(tabId, tab->second, event == "tabDetached" ? -1 : windowId);
     }
+    JoinOnceItHasATab(windowId);
   }
 }
 
@@ -82,14 +85,43 @@ void BrowserModel::AddWindow(const Json& window) {
     FocusChanged(windowId);
   }
   TakeWindowReport(window);
-  if (Has(windowId) || !listener_.added(windowId)) {
+  if (Has(windowId)) {
+    return;
+  }
+  if (waitingForTab_.contains(windowId)) {
+    JoinOnceItHasATab(windowId);
+    return;
+  }
+  if (!activeIn_.contains(windowId)) {
+    // The browsers report a new window before its first tab: on the bus it would read an
+    // empty address until the tab came, and be passed over as not blank.
+    waitingForTab_.insert(windowId);
+    loop_.After(kTabWaitMilliseconds, [this, windowId] {
+      if (waitingForTab_.erase(windowId) != 0) {
+        Join(windowId);
+      }
+    });
+    return;
+  }
+  Join(windowId);
+}
+
+void BrowserModel::Join(int windowId) {
+  if (!listener_.added(windowId)) {
     return;
   }
   windows_.push_back(windowId);
   windowIds_.insert(windowId);
 }
 
+void BrowserModel::JoinOnceItHasATab(int windowId) {
+  if (activeIn_.contains(windowId) && waitingForTab_.erase(windowId) != 0) {
+    Join(windowId);
+  }
+}
+
 void BrowserModel::Forget(int windowId) {
+  waitingForTab_.erase(windowId);
   if (!Has(windowId)) {
     return;
   }

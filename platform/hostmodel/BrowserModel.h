@@ -32,6 +32,10 @@
 // has.
 class BrowserModel {
  public:
+  // How long a new window reported without an active tab waits for one before it joins
+  // all the same.
+  static constexpr int kTabWaitMilliseconds = 1000;
+
   struct Listener {
     // A window joined; false when the host could not show it, which leaves it out.
     std::function<bool(int windowId)> added;
@@ -43,8 +47,9 @@ class BrowserModel {
 
   // Takes one event; one it does not know changes nothing.
   void TakeEvent(const std::string& event, const Json& message);
-  // Takes a window the browser reported (W): it joins if it is new, and a report with
-  // tabs replaces the tabs it had.
+  // Takes a window the browser reported (W): it joins if it is new, once its active tab is
+  // known (at most kTabWaitMilliseconds later), and a report with tabs replaces the tabs it
+  // had.
   void AddWindow(const Json& window);
   // Takes the tabs of a window the browser reported in full (W with "tabs"): tabs it does
   // not name have left the window. A report without "tabs" changes nothing.
@@ -73,6 +78,9 @@ class BrowserModel {
     std::string navigatingTo;
   };
 
+  void Join(int windowId);
+  // A new window that waited for its active tab joins once it has one.
+  void JoinOnceItHasATab(int windowId);
   void TakeTab(const Json& report, std::optional<int> windowId);
   void MoveTab(int tabId, Tab& tab, int windowId);
   void RemoveTab(int tabId);
@@ -83,6 +91,8 @@ class BrowserModel {
   Listener listener_;
   std::vector<int> windows_;
   std::unordered_set<int> windowIds_;
+  // New windows that wait for their active tab before they join.
+  std::unordered_set<int> waitingForTab_;
   std::unordered_map<int, Tab> tabs_;
   // Each window's tabs and its active one (a tab of that window), so that no step walks
   // every tab.
