@@ -61,7 +61,7 @@ class BrowserModel {
   // The windows, in the order the browser created them.
   const std::vector<int>& Windows() const { return windows_; }
   // The address the window shows: its active tab's, with the browser's new-tab pages
-  // read as about:blank. Empty when it has no tab.
+  // read as about:blank. Empty when it has no active tab (its active tab was dragged away).
   std::string AddressOf(int windowId) const;
   std::optional<int> ActiveTabOf(int windowId) const;
   // The tab was sent to the address: it reads so until the browser reports another.
