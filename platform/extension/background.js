@@ -56,7 +56,10 @@ function windowReport(window) {
 // again. So the window is read again for a while after each rectangle, and sent it once
 // more where it stands elsewhere in two reads in a row (not on its way); a newer rectangle
 // for the window ends the watch. A window the browser keeps elsewhere on purpose (on the
-// screen, at its least size) is so sent one rectangle more, as before.
+// screen, at its least size) is so sent one rectangle more. Chromium was never seen to end
+// a window elsewhere than its answer says, and is spared the reads: only Firefox has
+// getBrowserInfo.
+const WATCHES_BOUNDS = typeof api.runtime.getBrowserInfo === "function";
 const WATCH_READS_MS = [30, 60, 100, 150, 250, 400, 650, 1000];
 const watches = new Map();
 
@@ -134,7 +137,9 @@ async function run(message) {
       const { state } = await api.windows.get(message.windowId);
       const change = state === "normal" ? message.bounds : { state: "normal", ...message.bounds };
       await api.windows.update(message.windowId, change);
-      watchBounds(message.windowId, message.bounds);
+      if (WATCHES_BOUNDS) {
+        watchBounds(message.windowId, message.bounds);
+      }
       return windowReport(await api.windows.get(message.windowId, { populate: true }));
     }
     case "navigate":

@@ -99,8 +99,14 @@ async function watchCases() {
       stands: (sent, now) => (now - sent[0].at >= 40 ? null : { ...bounds, left: 0 }),
       expected: [bounds],
     },
+    {
+      what: "Chromium is not watched",
+      chromium: true,
+      stands: (sent) => ({ ...sent.at(-1).bounds, left: 0 }),
+      expected: [bounds],
+    },
   ];
-  for (const { what, stands, expected, then } of cases) {
+  for (const { what, chromium, stands, expected, then } of cases) {
     const sent = [];
     const clock = { now: 0 };
     const read = () => {
@@ -116,7 +122,7 @@ async function watchCases() {
         sent.push({ bounds: JSON.parse(JSON.stringify(change)), at: clock.now });
         return read();
       },
-    });
+    }, chromium ? {} : { getBrowserInfo: async () => ({ name: "Firefox" }) });
     await settle();
     const [port] = background.ports;
     port.onMessage.fire({ id: 1, command: "setBounds", windowId: 5, bounds });
