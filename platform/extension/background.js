@@ -55,16 +55,19 @@ function windowReport(window) {
 // already shown the rectangle asked for, and puts it right when the same rectangle comes
 // again. So the window is read again for a while after each rectangle, and sent it once
 // more where it stands elsewhere in two reads in a row (not on its way); a newer rectangle
-// for the window ends the watch. A window the browser keeps elsewhere on purpose (on the
+// for the window ends the watch. Only a whole rectangle is watched: one edge alone is the
+// host's way of telling a window apart under Wayland, which a watch would undo after the
+// compositor has placed it. A window the browser keeps elsewhere on purpose (on the
 // screen, at its least size) is so sent one rectangle more. Chromium was never seen to end
 // a window elsewhere than its answer says, and is spared the reads: only Firefox has
 // getBrowserInfo.
 const WATCHES_BOUNDS = typeof api.runtime.getBrowserInfo === "function";
 const WATCH_READS_MS = [30, 60, 100, 150, 250, 400, 650, 1000];
+const EDGES = ["left", "top", "width", "height"];
 const watches = new Map();
 
 function sameBounds(window, bounds) {
-  return ["left", "top", "width", "height"].every((edge) => window[edge] === bounds[edge]);
+  return EDGES.every((edge) => window[edge] === bounds[edge]);
 }
 
 function watchBounds(windowId, bounds) {
@@ -137,7 +140,8 @@ async function run(message) {
       const { state } = await api.windows.get(message.windowId);
       const change = state === "normal" ? message.bounds : { state: "normal", ...message.bounds };
       await api.windows.update(message.windowId, change);
-      if (WATCHES_BOUNDS) {
+      watches.delete(message.windowId);
+      if (WATCHES_BOUNDS && EDGES.every((edge) => Number.isInteger(message.bounds[edge]))) {
         watchBounds(message.windowId, message.bounds);
       }
       return windowReport(await api.windows.get(message.windowId, { populate: true }));

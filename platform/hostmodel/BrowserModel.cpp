@@ -40,6 +40,10 @@ int IdIn(const Json& object, std::string_view key) {
 BrowserModel::BrowserModel(HostLoop& loop, Listener listener)
     : loop_(loop), listener_(std::move(listener)) {}
 
+BrowserModel::~BrowserModel() {
+  *alive_ = false;
+}
+
 void BrowserModel::TakeEvent(const std::string& event, const Json& message) {
   const int windowId = IdIn(message, "windowId");
   const int tabId = IdIn(message, "tabId");
@@ -96,8 +100,8 @@ void BrowserModel::AddWindow(const Json& window) {
     // The browsers report a new window before its first tab: on the bus it would read an
     // empty address until the tab came, and be passed over as not blank.
     waitingForTab_.insert(windowId);
-    loop_.After(kTabWaitMilliseconds, [this, windowId] {
-      if (waitingForTab_.erase(windowId) != 0) {
+    loop_.After(kTabWaitMilliseconds, [this, alive = alive_, windowId] {
+      if (*alive && waitingForTab_.erase(windowId) != 0) {
         Join(windowId);
       }
     });

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -44,6 +45,10 @@ class BrowserModel {
   };
 
   BrowserModel(HostLoop& loop, Listener listener);
+  ~BrowserModel();
+
+  BrowserModel(const BrowserModel&) = delete;
+  BrowserModel& operator=(const BrowserModel&) = delete;
 
   // Takes one event; one it does not know changes nothing.
   void TakeEvent(const std::string& event, const Json& message);
@@ -100,4 +105,6 @@ class BrowserModel {
   std::unordered_map<int, int> activeIn_;
   bool focused_ = false;
   std::uint64_t lastFocused_ = 0;
+  // Waits that end after the model has gone find this false.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

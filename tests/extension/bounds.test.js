@@ -100,13 +100,19 @@ async function watchCases() {
       expected: [bounds],
     },
     {
+      what: "one edge alone (the host telling windows apart under Wayland) is not watched",
+      asked: { width: 650 },
+      stands: () => bounds,
+      expected: [{ width: 650 }],
+    },
+    {
       what: "Chromium is not watched",
       chromium: true,
       stands: (sent) => ({ ...sent.at(-1).bounds, left: 0 }),
       expected: [bounds],
     },
   ];
-  for (const { what, chromium, stands, expected, then } of cases) {
+  for (const { what, asked = bounds, chromium, stands, expected, then } of cases) {
     const sent = [];
     const clock = { now: 0 };
     const read = () => {
@@ -125,7 +131,7 @@ async function watchCases() {
     }, chromium ? {} : { getBrowserInfo: async () => ({ name: "Firefox" }) });
     await settle();
     const [port] = background.ports;
-    port.onMessage.fire({ id: 1, command: "setBounds", windowId: 5, bounds });
+    port.onMessage.fire({ id: 1, command: "setBounds", windowId: 5, bounds: asked });
     await advance(background, 40);
     if (then) {
       port.onMessage.fire({ id: 2, command: "setBounds", windowId: 5, bounds: then });
