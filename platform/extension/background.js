@@ -49,6 +49,74 @@ function windowReport(window) {
   return report;
 }
 
+// The browsers answer windows.update before the window manager has applied it. Firefox on
+// X11 then sometimes puts a window moved and sized in one go a few pixels off (642x486 for
+// 640x480, seen with every window of the first arrange after it starts), after a read has
+// already shown the rectangle asked for, and puts it right when the same rectangle comes
+// again. So the window is read again for a while after each rectangle, and sent it once
+// more where it stands elsewhere in two reads in a row (not on its way); a newer rectangle
+// for the window ends the watch. Only a whole rectangle is watched: one edge alone is the
+// host's way of telling a window apart under Wayland, which a watch would undo after the
+// compositor has placed it. A window the browser keeps elsewhere on purpose (on the
+// screen, at its least size) is so sent one rectangle more. Chromium was never seen to end
+// a window elsewhere than its answer says, and is spared the reads: only Firefox has
+// getBrowserInfo.
+const WATCHES_BOUNDS = typeof api.runtime.getBrowserInfo === "function";
+const WATCH_READS_MS = [30, 60, 100, 150, 250, 400, 650, 1000];
+const EDGES = ["left", "top", "width", "height"];
+const watches = new Map();
+
+function sameBounds(window, bounds) {
+  return EDGES.every((edge) => window[edge] === bounds[edge]);
+}
+
+function watchBounds(windowId, bounds) {
+  const watch = {};
+  watches.set(windowId, watch);
+  let corrected = false;
+  let elsewhere = false;
+  let started = Date.now();
+  let next = 0;
+  const read = async () => {
+    if (watches.get(windowId) !== watch) {
+      return;
+    }
+    let window;
+    try {
+      window = await api.windows.get(windowId);
+    } catch {
+      watches.delete(windowId);
+      return;
+    }
+    if (watches.get(windowId) !== watch) {
+      return;
+    }
+    const wrong = !sameBounds(window, bounds);
+    if (wrong && elsewhere && !corrected) {
+      corrected = true;
+      elsewhere = false;
+      try {
+        await api.windows.update(windowId, bounds);
+      } catch {
+        watches.delete(windowId);
+        return;
+      }
+      started = Date.now();
+      next = 0;
+    } else {
+      elsewhere = wrong;
+    }
+    if (next === WATCH_READS_MS.length) {
+      if (watches.get(windowId) === watch) {
+        watches.delete(windowId);
+      }
+      return;
+    }
+    setTimeout(read, Math.max(0, started + WATCH_READS_MS[next++] - Date.now()));
+  };
+  setTimeout(read, WATCH_READS_MS[next++]);
+}
+
 function post(message) {
   if (queued) {
     queued.push(message);
@@ -72,6 +140,10 @@ async function run(message) {
       const { state } = await api.windows.get(message.windowId);
       const change = state === "normal" ? message.bounds : { state: "normal", ...message.bounds };
       await api.windows.update(message.windowId, change);
+      watches.delete(message.windowId);
+      if (WATCHES_BOUNDS && EDGES.every((edge) => Number.isInteger(message.bounds[edge]))) {
+        watchBounds(message.windowId, message.bounds);
+      }
       return windowReport(await api.windows.get(message.windowId, { populate: true }));
     }
     case "navigate":

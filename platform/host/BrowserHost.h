@@ -58,7 +58,7 @@ class BrowserHost : public QObject, protected QDBusContext {
             int timeoutMilliseconds = kAnswerMilliseconds);
 
   // The address the window shows: its active tab's, with the browser's new-tab pages read
-  // as about:blank. Empty when it has no tab.
+  // as about:blank. Empty when it has no active tab (its active tab was dragged away).
   QString AddressOf(int windowId) const;
   std::optional<int> ActiveTabOf(int windowId) const;
   // The tab was sent to the address: it reads so until the browser reports another.

@@ -108,33 +108,13 @@ void HostWindow::Write(const FrameRectangle& frame, Done done) {
                           [done](const FramePlacement::Answer& placed) { done(Placed(placed)); });
     return;
   }
-  SendBounds(frame, true, done);
-}
-
-// Firefox on X11 puts a window it moves and sizes in one go a few pixels off the size
-// asked for (642x486 for 640x480), and right when the same rectangle comes again; so a
-// window that the browser's answer shows elsewhere is sent once more. A browser that keeps
-// a window on the screen on purpose (Firefox) gives the same answer the second time.
-void HostWindow::SendBounds(const FrameRectangle& frame, bool again, const Done& done) {
-  QPointer<HostWindow> self(this);
+  // The extension reads the window again after the window manager has had its say, and
+  // puts right a window the browser left a few pixels off.
   host_->Send(
       QStringLiteral("setBounds"),
       {{QStringLiteral("windowId"), windowId_}, {QStringLiteral("bounds"), BoundsJson(frame)}},
-      [self, frame, again, done](const CommandAnswer& answer) {
-        if (!answer.Succeeded()) {
-          done(FailureOf(answer));
-          return;
-        }
-        const QJsonObject window = answer.result.toObject();
-        const FrameRectangle placed{window.value(QStringLiteral("left")).toInt(frame.left),
-                                    window.value(QStringLiteral("top")).toInt(frame.top),
-                                    window.value(QStringLiteral("width")).toInt(frame.width),
-                                    window.value(QStringLiteral("height")).toInt(frame.height)};
-        if (again && placed != frame && self != nullptr) {
-          self->SendBounds(frame, false, done);
-          return;
-        }
-        done(std::nullopt);
+      [done](const CommandAnswer& answer) {
+        done(answer.Succeeded() ? std::nullopt : Outcome(FailureOf(answer)));
       });
 }
 

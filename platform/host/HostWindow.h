@@ -38,9 +38,6 @@ class HostWindow : public BrowserWindowObject {
   void Close() override;
 
  private:
-  // Sends the rectangle to the browser, and again once (when again) where its answer shows
-  // the window elsewhere.
-  void SendBounds(const FrameRectangle& frame, bool again, const Done& done);
   // Reads the frame through the placement, once the browser has said the window is there.
   void FetchPlacedFrame(const FetchDone& done);
   // The browser's failure, as the window's.

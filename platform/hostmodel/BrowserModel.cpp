@@ -40,6 +40,10 @@ int IdIn(const Json& object, std::string_view key) {
 BrowserModel::BrowserModel(HostLoop& loop, Listener listener)
     : loop_(loop), listener_(std::move(listener)) {}
 
+BrowserModel::~BrowserModel() {
+  *alive_ = false;
+}
+
 void BrowserModel::TakeEvent(const std::string& event, const Json& message) {
   const int windowId = IdIn(message, "windowId");
   const int tabId = IdIn(message, "tabId");
@@ -62,14 +66,17 @@ void BrowserModel::TakeEvent(const std::string& event, const Json& message) {
     FocusChanged(windowId);
   } else if (event == "tabCreated" || event == "tabUpdated") {
     TakeTab(message["tab"], std::nullopt);
+    JoinOnceItHasATab(IdIn(message["tab"], "windowId"));
   } else if (event == "tabActivated") {
     Activate(windowId, tabId);
+    JoinOnceItHasATab(windowId);
   } else if (event == "tabRemoved") {
     RemoveTab(tabId);
   } else if (event == "tabDetached" || event == "tabAttached") {
     if (const auto tab = tabs_.find(tabId); tab != tabs_.end()) {
       MoveTab(tabId, tab->second, event == "tabDetached" ? -1 : windowId);
     }
+    JoinOnceItHasATab(windowId);
   }
 }
 
@@ -82,14 +89,43 @@ void BrowserModel::AddWindow(const Json& window) {
     FocusChanged(windowId);
   }
   TakeWindowReport(window);
-  if (Has(windowId) || !listener_.added(windowId)) {
+  if (Has(windowId)) {
+    return;
+  }
+  if (waitingForTab_.contains(windowId)) {
+    JoinOnceItHasATab(windowId);
+    return;
+  }
+  if (!activeIn_.contains(windowId)) {
+    // The browsers report a new window before its first tab: on the bus it would read an
+    // empty address until the tab came, and be passed over as not blank.
+    waitingForTab_.insert(windowId);
+    loop_.After(kTabWaitMilliseconds, [this, alive = alive_, windowId] {
+      if (*alive && waitingForTab_.erase(windowId) != 0) {
+        Join(windowId);
+      }
+    });
+    return;
+  }
+  Join(windowId);
+}
+
+void BrowserModel::Join(int windowId) {
+  if (!listener_.added(windowId)) {
     return;
   }
   windows_.push_back(windowId);
   windowIds_.insert(windowId);
 }
 
+void BrowserModel::JoinOnceItHasATab(int windowId) {
+  if (activeIn_.contains(windowId) && waitingForTab_.erase(windowId) != 0) {
+    Join(windowId);
+  }
+}
+
 void BrowserModel::Forget(int windowId) {
+  waitingForTab_.erase(windowId);
   if (!Has(windowId)) {
     return;
   }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -32,6 +33,10 @@
 // has.
 class BrowserModel {
  public:
+  // How long a new window reported without an active tab waits for one before it joins
+  // all the same.
+  static constexpr int kTabWaitMilliseconds = 1000;
+
   struct Listener {
     // A window joined; false when the host could not show it, which leaves it out.
     std::function<bool(int windowId)> added;
@@ -40,11 +45,16 @@ class BrowserModel {
   };
 
   BrowserModel(HostLoop& loop, Listener listener);
+  ~BrowserModel();
+
+  BrowserModel(const BrowserModel&) = delete;
+  BrowserModel& operator=(const BrowserModel&) = delete;
 
   // Takes one event; one it does not know changes nothing.
   void TakeEvent(const std::string& event, const Json& message);
-  // Takes a window the browser reported (W): it joins if it is new, and a report with
-  // tabs replaces the tabs it had.
+  // Takes a window the browser reported (W): it joins if it is new, once its active tab is
+  // known (at most kTabWaitMilliseconds later), and a report with tabs replaces the tabs it
+  // had.
   void AddWindow(const Json& window);
   // Takes the tabs of a window the browser reported in full (W with "tabs"): tabs it does
   // not name have left the window. A report without "tabs" changes nothing.
@@ -56,7 +66,7 @@ class BrowserModel {
   // The windows, in the order the browser created them.
   const std::vector<int>& Windows() const { return windows_; }
   // The address the window shows: its active tab's, with the browser's new-tab pages
-  // read as about:blank. Empty when it has no tab.
+  // read as about:blank. Empty when it has no active tab (its active tab was dragged away).
   std::string AddressOf(int windowId) const;
   std::optional<int> ActiveTabOf(int windowId) const;
   // The tab was sent to the address: it reads so until the browser reports another.
@@ -73,6 +83,9 @@ class BrowserModel {
     std::string navigatingTo;
   };
 
+  void Join(int windowId);
+  // A new window that waited for its active tab joins once it has one.
+  void JoinOnceItHasATab(int windowId);
   void TakeTab(const Json& report, std::optional<int> windowId);
   void MoveTab(int tabId, Tab& tab, int windowId);
   void RemoveTab(int tabId);
@@ -83,6 +96,8 @@ class BrowserModel {
   Listener listener_;
   std::vector<int> windows_;
   std::unordered_set<int> windowIds_;
+  // New windows that wait for their active tab before they join.
+  std::unordered_set<int> waitingForTab_;
   std::unordered_map<int, Tab> tabs_;
   // Each window's tabs and its active one (a tab of that window), so that no step walks
   // every tab.
@@ -90,4 +105,6 @@ class BrowserModel {
   std::unordered_map<int, int> activeIn_;
   bool focused_ = false;
   std::uint64_t lastFocused_ = 0;
+  // Waits that end after the model has gone find this false.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -47,23 +47,21 @@ WindowCommands::WindowCommands(HostSession& session, HostLoop& loop, int windowI
       loop_(loop),
       windowId_(windowId),
       browserTitle_(std::move(browserTitle)),
-      writing_({.read =
-                    [this](const FrameWriting<Outcome>::FrameRead& read) {
-                      ReadFrameNow([read](const Outcome& outcome, const Rectangle& frame) {
-                        read(outcome.kind == Outcome::Kind::Done ? std::nullopt
-                                                                 : std::optional<Outcome>(outcome),
-                             frame);
-                      });
-                    },
-                .send =
-                    [this](const Rectangle& asked, const FrameWriting<Outcome>::Done& done) {
-                      SendBounds(asked, true, done);
-                    },
-                .after =
-                    [this](int milliseconds, std::function<void()> run) {
-                      loop_.After(milliseconds, std::move(run));
-                    },
-                .now = [this] { return loop_.Now(); }}) {}
+      writing_(
+          {.read =
+               [this](const FrameWriting<Outcome>::FrameRead& read) {
+                 ReadFrameNow([read](const Outcome& outcome, const Rectangle& frame) {
+                   read(outcome.kind == Outcome::Kind::Done ? std::nullopt
+                                                            : std::optional<Outcome>(outcome),
+                        frame);
+                 });
+               },
+           .send = [this](const Rectangle& asked,
+                          const FrameWriting<Outcome>::Done& done) { SendBounds(asked, done); },
+           .after = [this](
+                        int milliseconds,
+                        std::function<void()> run) { loop_.After(milliseconds, std::move(run)); },
+           .now = [this] { return loop_.Now(); }}) {}
 
 WindowCommands::~WindowCommands() {
   *alive_ = false;
@@ -89,33 +87,23 @@ WindowCommands::Outcome WindowCommands::Failure(const std::string& doing,
           Shortened(browserTitle_ + " " + doing + ": " + polish.value_or(reply.refusal))};
 }
 
-// As the Linux host does: Firefox puts a window it moves and sizes in one go a few pixels
-// off the size asked for, and right when the same rectangle comes again; a window the
-// browser's answer shows elsewhere is sent once more.
-void WindowCommands::SendBounds(const Rectangle& asked, bool again,
-                                const FrameWriting<Outcome>::Done& done) {
+// The extension reads the window again after the window manager has had its say, and puts
+// right a window the browser left a few pixels off.
+void WindowCommands::SendBounds(const Rectangle& asked, const FrameWriting<Outcome>::Done& done) {
   frame_.reset();
-  session_.Commands().Send(
-      "setBounds", Json{{"windowId", windowId_}, {"bounds", BoundsObject(asked)}},
-      [this, alive = alive_, asked, again, done](const CommandReply& reply) {
-        if (!*alive) {
-          return;
-        }
-        frame_.reset();
-        if (!reply.Succeeded()) {
-          done(Failure("nie ustawił okna", reply));
-          return;
-        }
-        const Json& window = reply.result;
-        const Rectangle placed{window["left"].IntOr(asked.left), window["top"].IntOr(asked.top),
-                               window["width"].IntOr(asked.width),
-                               window["height"].IntOr(asked.height)};
-        if (again && placed != asked) {
-          SendBounds(asked, false, done);
-          return;
-        }
-        done(std::nullopt);
-      });
+  session_.Commands().Send("setBounds",
+                           Json{{"windowId", windowId_}, {"bounds", BoundsObject(asked)}},
+                           [this, alive = alive_, done](const CommandReply& reply) {
+                             if (!*alive) {
+                               return;
+                             }
+                             frame_.reset();
+                             if (!reply.Succeeded()) {
+                               done(Failure("nie ustawił okna", reply));
+                               return;
+                             }
+                             done(std::nullopt);
+                           });
 }
 
 void WindowCommands::AfterWrites(bool answered, const Finished& refused, std::function<void()> go) {

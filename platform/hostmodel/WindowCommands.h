@@ -57,9 +57,7 @@ class WindowCommands {
   // must answer their refusal instead.
   void AfterWrites(bool answered, const Finished& refused, std::function<void()> go);
   void ReadFrameNow(FrameRead done);
-  // Sends the rectangle, and again once (when again) where the answer shows the window
-  // elsewhere.
-  void SendBounds(const Rectangle& asked, bool again, const FrameWriting<Outcome>::Done& done);
+  void SendBounds(const Rectangle& asked, const FrameWriting<Outcome>::Done& done);
   void NavigateNow(const std::string& address, const Finished& done);
   void CloseNow();
   Outcome Failure(const std::string& doing, const CommandReply& reply) const;

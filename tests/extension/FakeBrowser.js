@@ -14,8 +14,9 @@ function event() {
 }
 
 class Background {
-  // windows: what this test's browser answers to calls on windows, beside its events.
-  constructor(script, clock, alarms, windows = {}) {
+  // windows: what this test's browser answers to calls on windows, beside its events;
+  // runtime: further calls of runtime (Firefox's getBrowserInfo).
+  constructor(script, clock, alarms, windows = {}, runtime = {}) {
     this.clock = clock;
     this.alarms = alarms;
     this.ports = [];
@@ -36,6 +37,7 @@ class Background {
         },
         onStartup: event(),
         onInstalled: event(),
+        ...runtime,
       },
       windows: {
         getAll: async () => [],

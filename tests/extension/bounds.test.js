@@ -1,7 +1,9 @@
 // Loads the extension's background into a fake browser and checks what it asks of the
 // browser to set a window's frame: the rectangle alone for a normal window, since Chromium
 // activates a window asked to be "normal" and takes the focus from Kafran; a maximised,
-// minimised or full-screen window brought back to normal in the same call.
+// minimised or full-screen window brought back to normal in the same call. Then what it does
+// after the answer, while the window manager has its say: a window that ends a few pixels off
+// (as Firefox's do on X11) is sent the rectangle once more, and nothing else is.
 // Argument: the background script.
 "use strict";
 
@@ -42,7 +44,106 @@ async function main() {
     const reply = port.sent.find((message) => message.reply === 9);
     assert.equal(reply?.result?.left, 10, `a ${state} window's answer is the new frame`);
   }
+  await watchCases();
   console.log("bounds: ok");
+}
+
+// Runs the background's timers due within the next milliseconds, in order of time.
+async function advance(background, milliseconds) {
+  const end = background.clock.now + milliseconds;
+  for (;;) {
+    await settle();
+    const due = background.timers.filter((timer) => timer.at <= end);
+    if (due.length === 0) {
+      break;
+    }
+    const first = due.reduce((a, b) => (b.at < a.at ? b : a));
+    background.timers.splice(background.timers.indexOf(first), 1);
+    background.clock.now = Math.max(background.clock.now, first.at);
+    first.run();
+  }
+  background.clock.now = end;
+}
+
+async function watchCases() {
+  const other = { left: 300, top: 200, width: 640, height: 480 };
+  // Where the window stands: given the rectangles sent so far (each with the time it went)
+  // and the time now.
+  const cases = [
+    {
+      what: "a window that stands where asked is sent nothing more",
+      stands: (sent) => sent.at(-1).bounds,
+      expected: [bounds],
+    },
+    {
+      what: "a window the window manager leaves a few pixels off after a read showed it in place",
+      stands: (sent, now) =>
+        sent.length === 1 && now - sent[0].at >= 50
+          ? { ...bounds, width: bounds.width + 2, height: bounds.height + 6 }
+          : sent.at(-1).bounds,
+      expected: [bounds, bounds],
+    },
+    {
+      what: "a window the browser keeps elsewhere is sent the rectangle once more only",
+      stands: (sent) => ({ ...sent.at(-1).bounds, left: 0 }),
+      expected: [bounds, bounds],
+    },
+    {
+      what: "a newer rectangle ends the watch of the older one",
+      stands: (sent) => sent.at(-1).bounds,
+      expected: [bounds, other],
+      then: other,
+    },
+    {
+      what: "a window that closes ends the watch",
+      stands: (sent, now) => (now - sent[0].at >= 40 ? null : { ...bounds, left: 0 }),
+      expected: [bounds],
+    },
+    {
+      what: "one edge alone (the host telling windows apart under Wayland) is not watched",
+      asked: { width: 650 },
+      stands: () => bounds,
+      expected: [{ width: 650 }],
+    },
+    {
+      what: "Chromium is not watched",
+      chromium: true,
+      stands: (sent) => ({ ...sent.at(-1).bounds, left: 0 }),
+      expected: [bounds],
+    },
+  ];
+  for (const { what, asked = bounds, chromium, stands, expected, then } of cases) {
+    const sent = [];
+    const clock = { now: 0 };
+    const read = () => {
+      const frame = sent.length === 0 ? { left: 0, top: 0, width: 100, height: 100 } : stands(sent, clock.now);
+      if (frame === null) {
+        throw new Error("No window with id: 5.");
+      }
+      return { id: 5, state: "normal", focused: false, ...frame, tabs: [] };
+    };
+    const background = new Background(script, clock, new Map(), {
+      get: async () => read(),
+      update: async (windowId, change) => {
+        sent.push({ bounds: JSON.parse(JSON.stringify(change)), at: clock.now });
+        return read();
+      },
+    }, chromium ? {} : { getBrowserInfo: async () => ({ name: "Firefox" }) });
+    await settle();
+    const [port] = background.ports;
+    port.onMessage.fire({ id: 1, command: "setBounds", windowId: 5, bounds: asked });
+    await advance(background, 40);
+    if (then) {
+      port.onMessage.fire({ id: 2, command: "setBounds", windowId: 5, bounds: then });
+    }
+    await advance(background, 5000);
+    assert.deepEqual(
+      sent.map((one) => one.bounds),
+      expected,
+      what,
+    );
+    assert.equal(background.timers.length, 0, `${what}: the watch ends`);
+  }
 }
 
 main().catch((error) => {

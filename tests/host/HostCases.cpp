@@ -108,19 +108,15 @@ const std::vector<HostCase>& HostCases() {
            Call({Kind::Get, 1, "LocationURL", 0}, {}, {}, {}, Outcome::Refused,
                 "Chromium nie ustawił okna: Chromium nie przyjmuje"),
            Address(1, "https://a.example/"),
-           // Firefox keeps the window on the screen. A window the answer shows elsewhere is
-           // sent once more (Firefox's one move on X11 comes out a few pixels off, and right
-           // the second time), and then it is where the browser holds it; a read tells.
+           // Firefox keeps the window on the screen. The host sends the rectangle once, what
+           // the answer shows notwithstanding (the extension puts right a window the browser
+           // left a few pixels off), and a read tells where the browser holds it.
            Call({Kind::Set, 1, "Left", -50}, R"({"command":"getWindow","windowId":4})", kFrame4, {},
                 Outcome::Done),
            Call({Kind::Set, 1, "Top", 30}, {}, {}, {}, Outcome::Done),
            Call({Kind::Set, 1, "Width", 700}, {}, {}, {}, Outcome::Done),
            Call(
                {Kind::Set, 1, "Height", 500},
-               R"({"command":"setBounds","bounds":{"left":-50,"top":30,"width":700,"height":500}})",
-               R"({"id":4,"left":0,"top":30,"width":700,"height":500})", {}, Outcome::Pending),
-           Call(
-               {},
                R"({"command":"setBounds","bounds":{"left":-50,"top":30,"width":700,"height":500}})",
                R"({"id":4,"left":0,"top":30,"width":700,"height":500})", {}, Outcome::Done),
            Call({Kind::Get, 1, "Left", 0}, R"({"command":"getWindow","windowId":4})",

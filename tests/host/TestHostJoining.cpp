@@ -15,6 +15,7 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <atomic>
@@ -149,7 +150,12 @@ TEST(HostJoining, AnEarlyWindowAnswersWhileAThousandJoinInTheOrderTheBrowserMade
     created += ScriptedExtension::Frame(
         QJsonDocument(
             QJsonObject{{QStringLiteral("event"), QStringLiteral("windowCreated")},
-                        {QStringLiteral("window"), QJsonObject{{QStringLiteral("id"), id}}}})
+                        {QStringLiteral("window"),
+                         QJsonObject{{QStringLiteral("id"), id},
+                                     {QStringLiteral("tabs"),
+                                      QJsonArray{QJsonObject{{QStringLiteral("id"), id * 10},
+                                                             {QStringLiteral("windowId"), id},
+                                                             {QStringLiteral("active"), true}}}}}}})
             .toJson(QJsonDocument::Compact));
   }
   extension.SendBytes(created);

@@ -52,6 +52,8 @@ class SessionTest : public ::testing::Test {
   std::string written_;
   // Windows that joined, and (negated) windows that left.
   std::vector<int> changes_;
+  // What each window read as it joined.
+  std::map<int, std::string> addressOnJoining_;
   HostSession session_{loop_,
                        [this](std::string frame, std::string*) {
                          written_ += frame;
@@ -60,6 +62,7 @@ class SessionTest : public ::testing::Test {
                        {.added =
                             [this](int windowId) {
                               changes_.push_back(windowId);
+                              addressOnJoining_[windowId] = session_.Model().AddressOf(windowId);
                               return true;
                             },
                         .removed = [this](int windowId) { changes_.push_back(-windowId); }}};
@@ -162,6 +165,56 @@ TEST_F(SessionTest, ANewWindowJoinsOnceTheBrowserHasOpenedIt) {
                                                 "nie odpowiedział w czasie"}));
   EXPECT_EQ(session_.Model().Windows(), (std::vector<int>{7}));
   EXPECT_EQ(session_.Model().AddressOf(7), "about:blank");
+}
+
+// The browsers report a new window before its first tab. On the bus, such a window would
+// read "" and Kafran would pass it over as not blank: it joins with its tab.
+TEST_F(SessionTest, ANewWindowJoinsWithItsFirstTab) {
+  const char* const created = R"({"event":"windowCreated","window":{"id":7,"focused":false}})";
+  const char* const tab =
+      R"({"event":"tabCreated","tab":{"id":70,"windowId":7,"url":"","pendingUrl":"about:blank","active":true}})";
+  struct Order {
+    const char* what;
+    std::vector<const char*> events;
+    // Whether the window has joined after each event.
+    std::vector<bool> joined;
+  };
+  const Order orders[] = {
+      {"the window, then the answer to the command that opened it",
+       {created, R"({"reply":1,"result":{"id":7,"tabs":[{"id":70,"url":"","active":true}]}})"},
+       {false, true}},
+      {"the window, then its tab", {created, tab}, {false, true}},
+      {"the tab, then its window", {tab, created}, {false, true}},
+      {"the window, then a tab dragged into it",
+       {created, R"({"event":"tabCreated","tab":{"id":70,"windowId":3,"url":"about:blank"}})",
+        R"({"event":"tabAttached","tabId":70,"windowId":7})",
+        R"({"event":"tabActivated","tabId":70,"windowId":7})"},
+       {false, false, false, true}},
+  };
+  session_.OpenWindow("about:blank", [](bool, const std::string&) {});
+  for (const Order& order : orders) {
+    SCOPED_TRACE(order.what);
+    for (std::size_t i = 0; i < order.events.size(); ++i) {
+      Receive(order.events[i]);
+      EXPECT_EQ(session_.Model().Has(7), order.joined[i]) << order.events[i];
+    }
+    EXPECT_EQ(addressOnJoining_[7], "about:blank");
+    loop_.Advance(BrowserModel::kTabWaitMilliseconds);
+    EXPECT_EQ(changes_, (std::vector<int>{7}));
+    Receive(R"({"event":"windowRemoved","windowId":7})");
+    changes_.clear();
+    addressOnJoining_.clear();
+  }
+
+  // A window whose tab never comes joins after a while all the same; one that closes
+  // before never joins.
+  Receive(created);
+  Receive(R"({"event":"windowCreated","window":{"id":8}})");
+  Receive(R"({"event":"windowRemoved","windowId":8})");
+  loop_.Advance(BrowserModel::kTabWaitMilliseconds - 1);
+  EXPECT_TRUE(changes_.empty());
+  loop_.Advance(1);
+  EXPECT_EQ(changes_, (std::vector<int>{7}));
 }
 
 TEST_F(SessionTest, TheFocusTimeIsNowWhileTheBrowserHasItAndStaysWhenItGoes) {
