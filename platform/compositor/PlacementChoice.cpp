@@ -8,6 +8,7 @@
 #include "KWinWindows.h"
 #include "NoPlacement.h"
 #include "SwayWindows.h"
+#include "X11Placement.h"
 
 namespace {
 
@@ -26,7 +27,15 @@ QString DesktopName() {
 std::unique_ptr<FramePlacement> ChoosePlacement(BrowserWindows* browser,
                                                 const QString& browserTitle,
                                                 const QDBusConnection& bus) {
-  if (!WaylandSession() || BrowserOnX11()) {
+  if (!WaylandSession()) {
+    return nullptr;
+  }
+  if (BrowserOnX11()) {
+    // A browser under XWayland places its windows itself, as on X11, where the desktop
+    // lets X11 programs do so.
+    if (std::optional<QString> refusal = X11PlacementRefusal(bus)) {
+      return std::make_unique<NoPlacement>(*refusal);
+    }
     return nullptr;
   }
   if (const QString sway = qEnvironmentVariable("SWAYSOCK"); !sway.isEmpty()) {

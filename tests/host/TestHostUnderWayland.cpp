@@ -1,7 +1,8 @@
 // kafran-host under a Wayland session where it has no way to place windows: every read
 // and write of the frame answers why, in Polish, so that Kafran saves no position the
 // desktop did not give; the address still comes from the browser. A browser that runs
-// under XWayland places its windows itself, exactly, and is asked as on X11.
+// under XWayland places its windows itself, exactly, and is asked as on X11, where the
+// desktop lets X11 programs place their windows.
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
@@ -131,15 +132,37 @@ TEST(HostUnderWayland, WithNoWayToPlaceWindowsEveryFrameReadAndWriteSaysWhyInPol
   }
 }
 
-TEST(HostUnderWayland, ABrowserUnderXWaylandPlacesItsWindowsItselfAsOnX11) {
+TEST(HostUnderWayland, ABrowserUnderXWaylandPlacesItsWindowsItselfWhereTheDesktopLetsX11DoIt) {
+  // GNOME Shell and KWin take an X11 window's own place; weston cascades X11 windows and
+  // sway centres them at each move, so there the place is neither written nor read.
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  ASSERT_TRUE(bus.registerService(QStringLiteral("org.gnome.Shell")));
+  {
+    QProcessEnvironment session = WaylandSession("GNOME");
+    session.insert(QStringLiteral("MOZ_ENABLE_WAYLAND"), QStringLiteral("0"));
+    const std::unique_ptr<ScriptedExtension> extension = HostWithOneWindow(session);
+    const QDBusMessage read =
+        AskWithBrowserAnswering(*extension, QStringLiteral("Get"),
+                                {QLatin1String(kBrowserInterface), QStringLiteral("Width")});
+    ASSERT_EQ(read.type(), QDBusMessage::ReplyMessage) << read.errorMessage().toStdString();
+    EXPECT_EQ(read.arguments().value(0).value<QDBusVariant>().variant(), 692);
+    EXPECT_EQ(extension->CloseAndWait(), 0);
+  }
+  bus.unregisterService(QStringLiteral("org.gnome.Shell"));
+
   QProcessEnvironment session = WaylandSession("weston");
   session.insert(QStringLiteral("MOZ_ENABLE_WAYLAND"), QStringLiteral("0"));
   const std::unique_ptr<ScriptedExtension> extension = HostWithOneWindow(session);
-  const QDBusMessage read =
-      AskWithBrowserAnswering(*extension, QStringLiteral("Get"),
-                              {QLatin1String(kBrowserInterface), QStringLiteral("Width")});
-  ASSERT_EQ(read.type(), QDBusMessage::ReplyMessage) << read.errorMessage().toStdString();
-  EXPECT_EQ(read.arguments().value(0).value<QDBusVariant>().variant(), 692);
+  for (const char* property : {"Left", "Width"}) {
+    SCOPED_TRACE(property);
+    const QDBusMessage read =
+        Finished(Call(extension->WindowName(1), QStringLiteral("Get"),
+                      {QLatin1String(kBrowserInterface), QLatin1String(property)}));
+    EXPECT_EQ(read.errorName(), kNoPlacement);
+    EXPECT_TRUE(read.errorMessage().contains(
+        QStringLiteral("(weston, Wayland) nie pozwala programom X11 ustawiać")))
+        << read.errorMessage().toStdString();
+  }
 }
 
 }  // namespace
