@@ -2,16 +2,12 @@
 
 #include <QString>
 
-// A window's visible frame on the desktop, in pixels: without the shadow a client may draw
-// around it, as X11's window managers and Kafran's saved sets count it.
-struct Frame {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
+#include "FrameRectangle.h"
 
-  friend bool operator==(const Frame&, const Frame&) = default;
-};
+// A window's visible frame on the desktop, in pixels: without the shadow a client may draw
+// around it, as X11's window managers and Kafran's saved sets count it; the frame every
+// process that serves browser windows reads and writes.
+using Frame = FrameRectangle;
 
 // One of the compositor's windows: the compositor's own id for it, the process that
 // drew it, its title, its frame, whether it fills the screen (maximised or full screen),

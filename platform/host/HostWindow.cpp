@@ -96,15 +96,13 @@ void HostWindow::FetchPlacedFrame(const FetchDone& done) {
     if (self == nullptr) {
       return;
     }
-    const Frame frame = placed.frame.value_or(Frame{});
-    done(Placed(placed), {{frame.left, frame.top, frame.width, frame.height},
-                          self->host_->AddressOf(self->windowId_)});
+    done(Placed(placed), {placed.frame.value_or(Frame{}), self->host_->AddressOf(self->windowId_)});
   });
 }
 
 void HostWindow::Write(const FrameRectangle& frame, Done done) {
   if (FramePlacement* placement = host_->Placement()) {
-    placement->WriteFrame(windowId_, {frame.left, frame.top, frame.width, frame.height},
+    placement->WriteFrame(windowId_, frame,
                           [done](const FramePlacement::Answer& placed) { done(Placed(placed)); });
     return;
   }
