@@ -177,8 +177,19 @@ for round in "${!rounds[@]}"; do
     # The managed Chromium's windows are maximised first: they show no shadow then, and
     # take one again once the write makes them normal.
     if [ "$browser" == chromium ]; then
-      for id in $(xdotool search --pid "$drawn_by" --onlyvisible); do maximise_x11_window "$id"; done
-      maximised() { [ "$(bus_frames | awk '$3 == 1280' | wc -l)" -eq "${#names[@]}" ]; }
+      maximise_all() {
+        for id in $(xdotool search --pid "$drawn_by" --onlyvisible); do maximise_x11_window "$id"; done
+      }
+      maximise_all
+      # A loaded KWin may drop the request of a window it was still mapping: every
+      # twentieth look (about a second) asks the windows again.
+      looks=0
+      maximised() {
+        [ "$(bus_frames | awk '$3 == 1280' | wc -l)" -eq "${#names[@]}" ] && return 0
+        looks=$((looks + 1))
+        if [ $((looks % 20)) -eq 0 ]; then maximise_all; fi
+        return 1
+      }
       wait_for maximised || fail "Chromium's windows were not maximised: $(bus_frames)"
     fi
     for index in "${!names[@]}"; do
