@@ -80,6 +80,11 @@ inline constexpr int kLongestBrowserErrorText = 200;
 // The browser did not answer within the window's bound, inside the caller's: the bus's own
 // name for a call with no answer in time.
 inline constexpr char kBrowserErrorNoAnswer[] = "org.freedesktop.DBus.Error.NoReply";
+// Under a desktop that lets no program place this window (a Wayland compositor with no
+// way for it), a position read or written would be false; the text says why and what to do.
+inline constexpr char kBrowserErrorNoPlacement[] = "pl.kafran.InternetExplorer.Error.NoPlacement";
+// The compositor did not answer, or gave no window that is this browser window.
+inline constexpr char kBrowserErrorCompositor[] = "pl.kafran.InternetExplorer.Error.Compositor";
 
 // The Chromium bridge's own place, apart from the browser names, so that the collection
 // never lists the bridge as a window.

@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "BusProtocol.h"
-#include "PlacementErrors.h"
 
 namespace {
 
@@ -127,7 +126,7 @@ void ChromiumWindow::Fetch(Wanted wanted, FetchDone done) {
 }
 
 BrowserWindowObject::Failure ChromiumWindow::RefusedPlacement() const {
-  return {Failure::Kind::Named, *placementRefusal_, QLatin1String(kNoPlacementError)};
+  return {Failure::Kind::Named, *placementRefusal_, QLatin1String(kBrowserErrorNoPlacement)};
 }
 
 ChromiumWindow::Shadow ChromiumWindow::ShadowAt(const QJsonObject& bounds) {

@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <utility>
 
-#include "PlacementErrors.h"
+#include "BusProtocol.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ int CompositorPlacement::MarkOf(int index) {
 }
 
 FramePlacement::Answer CompositorPlacement::Failure(const QString& reason) const {
-  return {std::nullopt, QLatin1String(kCompositorError),
+  return {std::nullopt, QLatin1String(kBrowserErrorCompositor),
           QStringLiteral("%1 nie podał położenia okna przeglądarki: %2.")
               .arg(compositor_->Name(), reason)};
 }
@@ -53,7 +53,7 @@ void CompositorPlacement::WriteFrame(int windowId, const Frame& frame, Answered 
                  settling->answered = answered;
                  AwaitFrame(settling);
                } else {
-                 answered({std::nullopt, QLatin1String(kCompositorError),
+                 answered({std::nullopt, QLatin1String(kBrowserErrorCompositor),
                            QStringLiteral("%1 nie ustawił okna przeglądarki: %2.")
                                .arg(compositor_->Name(), error)});
                }

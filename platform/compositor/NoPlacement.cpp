@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include "PlacementErrors.h"
+#include "BusProtocol.h"
 
 NoPlacement::NoPlacement(QString reason) : reason_(std::move(reason)) {}
 
 std::optional<FramePlacement::Answer> NoPlacement::Refusal() const {
-  return Answer{std::nullopt, QLatin1String(kNoPlacementError), reason_};
+  return Answer{std::nullopt, QLatin1String(kBrowserErrorNoPlacement), reason_};
 }
 
 void NoPlacement::ReadFrame(int /*windowId*/, Answered answered) {

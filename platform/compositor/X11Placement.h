@@ -10,6 +10,6 @@
 // moves and weston places X11 windows itself, as an unknown compositor may. There a
 // position written would be claimed and not taken, and one read may not be where the
 // window stands (a program hears of sway's moves late or never): the answer is the Polish
-// text of kNoPlacementError (PlacementErrors.h), which says why and what to do, short
+// text of kBrowserErrorNoPlacement (BusProtocol.h), which says why and what to do, short
 // enough for Kafran to show whole.
 std::optional<QString> X11PlacementRefusal(const QDBusConnection& bus);

@@ -10,8 +10,8 @@
 #include <functional>
 #include <memory>
 
+#include "BusProtocol.h"
 #include "CompositorPlacement.h"
-#include "PlacementErrors.h"
 
 namespace {
 
@@ -221,7 +221,7 @@ TEST_F(PlacementTest, AWindowThatClosesInTheMiddleOfAReadFailsAloneAndTheOthersM
   const FramePlacement::Answer first = Read(*placement, 1);
   const FramePlacement::Answer third = Read(*placement, 3);
   ASSERT_TRUE(gone.has_value());
-  EXPECT_EQ(gone->errorName, QLatin1String(kCompositorError));
+  EXPECT_EQ(gone->errorName, QLatin1String(kBrowserErrorCompositor));
   EXPECT_FALSE(gone->errorText.isEmpty());
   EXPECT_EQ(first.frame, (Frame{40, 30, 640, 480}));
   EXPECT_EQ(third.frame, (Frame{900, 700, 640, 480}));
@@ -268,7 +268,7 @@ TEST_F(PlacementTest, AWriteMovesTheMatchedWindowOnlyAndAGoneOneSaysSo) {
   const FramePlacement::Answer gone = Await([&](FramePlacement::Answered answered) {
     placement->WriteFrame(2, asked, std::move(answered));
   });
-  EXPECT_EQ(gone.errorName, QLatin1String(kCompositorError));
+  EXPECT_EQ(gone.errorName, QLatin1String(kBrowserErrorCompositor));
 }
 
 }  // namespace
