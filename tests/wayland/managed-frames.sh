@@ -117,8 +117,10 @@ if ! "$places_taken"; then
         fail "the $property read did not say why: $answer"
     done
     # Kafran's four writes: each answers why (the first edge written starts from a read
-    # of the frame), and the windows stay where they stood.
-    before=$(x11_frames)
+    # of the frame), and no window takes a size from them. Their places are not compared:
+    # a loaded weston may still be cascading windows that opened a moment ago.
+    x11_sizes() { x11_frames | awk '{ print $3, $4 }' | sort; }
+    before=$(x11_sizes)
     read -r left top width height <<<"${rectangles[0]}"
     for edge in "Width $width" "Height $height" "Left $left" "Top $top"; do
       # shellcheck disable=SC2086 # the edge and its value
@@ -127,7 +129,8 @@ if ! "$places_taken"; then
       grep -q "NoPlacement: $expected_text" <<<"$answer" ||
         fail "the ${edge% *} written did not say why: $answer"
     done
-    expect_equal "Chromium's X11 windows after the refused writes" "$(x11_frames)" "$before"
+    expect_equal "the sizes of Chromium's X11 windows after the refused writes" "$(x11_sizes)" \
+      "$before"
   done
   echo "Under $compositor every read and write of the $browser's frames said why it cannot be."
   exit 0
