@@ -43,9 +43,9 @@ chromium_windows() {
 chromium_count() { chromium_windows | wc -l; }
 
 # Opens a Chromium window at an address through the stand-in's launcher, as Kafran
-# would, and moves it to a rectangle; prints its bus name.
-open_chromium_window() {
-  local launcher=$1 address=$2 left=$3 top=$4 width=$5 height=$6
+# would; prints its bus name once it is on the bus.
+launch_chromium_window() {
+  local launcher=$1 address=$2
   local before name
   before=$(chromium_windows)
   "$launcher" "$address"
@@ -54,6 +54,15 @@ open_chromium_window() {
     [ -n "$name" ]
   }
   wait_for new_chromium_window
+  echo "$name"
+}
+
+# Opens a Chromium window at an address as launch_chromium_window does, and moves it to
+# a rectangle; prints its bus name.
+open_chromium_window() {
+  local launcher=$1 address=$2 left=$3 top=$4 width=$5 height=$6
+  local name
+  name=$(launch_chromium_window "$launcher" "$address")
   window_set "$name" Width int32 "$width"
   window_set "$name" Height int32 "$height"
   window_set "$name" Left int32 "$left"

@@ -47,15 +47,9 @@ places_taken=true
 # Opens a window of the browser at the page, with the size given where the desktop takes
 # places; prints its bus name.
 open_window() {
-  local width=$1 height=$2 before name
+  local width=$1 height=$2 name
   if [ "$browser" == chromium ]; then
-    before=$(chromium_windows)
-    "$internet_explorer/iexplore.exe" "$page"
-    new_chromium_window() {
-      name=$(comm -13 <(echo "$before") <(chromium_windows) | head -n 1)
-      [ -n "$name" ]
-    }
-    wait_for new_chromium_window
+    name=$(launch_chromium_window "$internet_explorer/iexplore.exe" "$page")
   else
     QT_QPA_PLATFORM=xcb "$internet_explorer/iexplore-window" "$page" >/dev/null 2>&1 &
     name=$bus_instance_prefix$!
