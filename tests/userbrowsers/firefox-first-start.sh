@@ -19,8 +19,10 @@ if [ -z "${KAFRAN_PRIVATE_MOUNTS:-}" ]; then
       exec env KAFRAN_PRIVATE_MOUNTS=1 "${command[@]}" --propagation private "$0" "$@"
     fi
   done
-  echo "FAILED: no private mount namespace (unshare --mount) for the package's files" >&2
-  exit 1
+  # As the bridge's package test does: without a namespace the files cannot be put in
+  # place without writing into the machine's folders, so the test does not run (a chroot).
+  echo "SKIPPED: no private mount namespace (unshare --mount) for the package's files" >&2
+  exit 77
 fi
 source "$tools/desktop-driver.sh"
 source "$tools/user-browser-driver.sh"
