@@ -20,6 +20,24 @@ constexpr std::array<Known, 2> kKnown = {{
     {u"Invalid value for bounds", u"Chromium nie przyjmuje takiego położenia ani rozmiaru okna."},
 }};
 
+// Said after "<browser> nie ustawił okna: ", whose subject it takes.
+constexpr std::u16string_view kKeptOnTheScreen =
+    u"ustawia okno tylko tak, by całe było na ekranie.";
+
+// The sentences are ours, each character below U+0800.
+std::string Utf8(std::u16string_view text) {
+  std::string utf8;
+  for (const char16_t character : text) {
+    if (character < 0x80) {
+      utf8 += static_cast<char>(character);
+    } else {
+      utf8 += static_cast<char>(0xC0 | (character >> 6));
+      utf8 += static_cast<char>(0x80 | (character & 0x3F));
+    }
+  }
+  return utf8;
+}
+
 }  // namespace
 
 std::optional<std::u16string> RefusalInPolish(std::u16string_view browserText) {
@@ -42,15 +60,20 @@ std::optional<std::string> RefusalInPolish(std::string_view browserTextUtf8) {
   if (!polish) {
     return std::nullopt;
   }
-  // The sentences are ours, each character below U+0800.
-  std::string utf8;
-  for (const char16_t character : *polish) {
-    if (character < 0x80) {
-      utf8 += static_cast<char>(character);
-    } else {
-      utf8 += static_cast<char>(0xC0 | (character >> 6));
-      utf8 += static_cast<char>(0x80 | (character & 0x3F));
-    }
+  return Utf8(*polish);
+}
+
+std::optional<std::u16string> MovedInPolish(WindowPlace asked, WindowPlace answered) {
+  if (asked.left == answered.left && asked.top == answered.top) {
+    return std::nullopt;
   }
-  return utf8;
+  return std::u16string(kKeptOnTheScreen);
+}
+
+std::optional<std::string> MovedInPolishUtf8(WindowPlace asked, WindowPlace answered) {
+  const std::optional<std::u16string> polish = MovedInPolish(asked, answered);
+  if (!polish) {
+    return std::nullopt;
+  }
+  return Utf8(*polish);
 }

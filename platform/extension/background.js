@@ -57,8 +57,8 @@ function windowReport(window) {
 // more where it stands elsewhere in two reads in a row (not on its way); a newer rectangle
 // for the window ends the watch. Only a whole rectangle is watched: one edge alone is the
 // host's way of telling a window apart under Wayland, which a watch would undo after the
-// compositor has placed it. A window the browser keeps elsewhere on purpose (on the
-// screen, at its least size) is so sent one rectangle more. Chromium was never seen to end
+// compositor has placed it. A window the browser keeps elsewhere on purpose (at its least
+// size, or on the screen after the window manager's move) is so sent one rectangle more. Chromium was never seen to end
 // a window elsewhere than its answer says, and is spared the reads: only Firefox has
 // getBrowserInfo.
 const WATCHES_BOUNDS = typeof api.runtime.getBrowserInfo === "function";
@@ -117,6 +117,40 @@ function watchBounds(windowId, bounds) {
   setTimeout(read, WATCH_READS_MS[next++]);
 }
 
+function samePlace(window, bounds) {
+  return window.left === bounds.left && window.top === bounds.top;
+}
+
+// The answer to a whole rectangle shows where the browser put the window, and a place other
+// than the one asked is the browser's own refusal, which the host tells Kafran; but only
+// once the browser has really had the rectangle. Firefox moves a window before it sizes it,
+// keeping it on the screen at its old size, so a large window sent where only its new size
+// fits stands elsewhere until sent again. And a window a restarted Firefox has just opened
+// may stand as it opened for a moment, whatever it is sent.
+const UNMOVED_WAITS_MS = [50, 100, 200, 400];
+
+async function placeWhole(windowId, bounds, before, answer) {
+  let window = answer;
+  let moved = false;
+  let waits = 0;
+  while (!samePlace(window, bounds)) {
+    if (moved) {
+      break;
+    }
+    if (!sameBounds(window, before)) {
+      moved = true;
+    } else if (waits === UNMOVED_WAITS_MS.length) {
+      break;
+    } else {
+      await new Promise((resolve) => setTimeout(resolve, UNMOVED_WAITS_MS[waits++]));
+    }
+    before = window;
+    await api.windows.update(windowId, bounds);
+    window = await api.windows.get(windowId, { populate: true });
+  }
+  return window;
+}
+
 function post(message) {
   if (queued) {
     queued.push(message);
@@ -137,14 +171,20 @@ async function run(message) {
     case "setBounds": {
       // Asked to be "normal", Chromium activates the window even when it is one already,
       // and the focus leaves Kafran: only a maximised or minimised window is brought back.
-      const { state } = await api.windows.get(message.windowId);
-      const change = state === "normal" ? message.bounds : { state: "normal", ...message.bounds };
-      await api.windows.update(message.windowId, change);
+      const before = await api.windows.get(message.windowId);
+      const change =
+        before.state === "normal" ? message.bounds : { state: "normal", ...message.bounds };
       watches.delete(message.windowId);
-      if (WATCHES_BOUNDS && EDGES.every((edge) => Number.isInteger(message.bounds[edge]))) {
+      await api.windows.update(message.windowId, change);
+      let window = await api.windows.get(message.windowId, { populate: true });
+      const whole = EDGES.every((edge) => Number.isInteger(message.bounds[edge]));
+      if (whole) {
+        window = await placeWhole(message.windowId, message.bounds, before, window);
+      }
+      if (WATCHES_BOUNDS && whole && samePlace(window, message.bounds)) {
         watchBounds(message.windowId, message.bounds);
       }
-      return windowReport(await api.windows.get(message.windowId, { populate: true }));
+      return windowReport(window);
     }
     case "navigate":
       return tabReport(await api.tabs.update(message.tabId, { url: message.url }));

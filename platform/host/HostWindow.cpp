@@ -111,8 +111,22 @@ void HostWindow::Write(const FrameRectangle& frame, Done done) {
   host_->Send(
       QStringLiteral("setBounds"),
       {{QStringLiteral("windowId"), windowId_}, {QStringLiteral("bounds"), BoundsJson(frame)}},
-      [done](const CommandAnswer& answer) {
-        done(answer.Succeeded() ? std::nullopt : Outcome(FailureOf(answer)));
+      [frame, done](const CommandAnswer& answer) {
+        if (!answer.Succeeded()) {
+          done(FailureOf(answer));
+          return;
+        }
+        const QJsonObject window = answer.result.toObject();
+        const QJsonValue left = window.value(QStringLiteral("left"));
+        const QJsonValue top = window.value(QStringLiteral("top"));
+        if (left.isDouble() && top.isDouble()) {
+          if (const std::optional<std::u16string> moved =
+                  MovedInPolish({frame.left, frame.top}, {left.toInt(), top.toInt()})) {
+            done(Failure{Failure::Kind::Refused, QString::fromStdU16String(*moved)});
+            return;
+          }
+        }
+        done(std::nullopt);
       });
 }
 

@@ -88,22 +88,30 @@ WindowCommands::Outcome WindowCommands::Failure(const std::string& doing,
 }
 
 // The extension reads the window again after the window manager has had its say, and puts
-// right a window the browser left a few pixels off.
+// right a window the browser left a few pixels off; a browser that answers with the window
+// at another place put it there itself, and that is its refusal.
 void WindowCommands::SendBounds(const Rectangle& asked, const FrameWriting<Outcome>::Done& done) {
   frame_.reset();
-  session_.Commands().Send("setBounds",
-                           Json{{"windowId", windowId_}, {"bounds", BoundsObject(asked)}},
-                           [this, alive = alive_, done](const CommandReply& reply) {
-                             if (!*alive) {
-                               return;
-                             }
-                             frame_.reset();
-                             if (!reply.Succeeded()) {
-                               done(Failure("nie ustawił okna", reply));
-                               return;
-                             }
-                             done(std::nullopt);
-                           });
+  session_.Commands().Send(
+      "setBounds", Json{{"windowId", windowId_}, {"bounds", BoundsObject(asked)}},
+      [this, alive = alive_, asked, done](const CommandReply& reply) {
+        if (!*alive) {
+          return;
+        }
+        frame_.reset();
+        if (!reply.Succeeded()) {
+          done(Failure("nie ustawił okna", reply));
+          return;
+        }
+        const Json& window = reply.result;
+        if (const std::optional<std::string> moved = MovedInPolishUtf8(
+                {asked.left, asked.top},
+                {window["left"].IntOr(asked.left), window["top"].IntOr(asked.top)})) {
+          done(Outcome{Outcome::Kind::Refused, browserTitle_ + " nie ustawił okna: " + *moved});
+          return;
+        }
+        done(std::nullopt);
+      });
 }
 
 void WindowCommands::AfterWrites(bool answered, const Finished& refused, std::function<void()> go) {

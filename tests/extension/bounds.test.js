@@ -3,7 +3,9 @@
 // activates a window asked to be "normal" and takes the focus from Kafran; a maximised,
 // minimised or full-screen window brought back to normal in the same call. Then what it does
 // after the answer, while the window manager has its say: a window that ends a few pixels off
-// (as Firefox's do on X11) is sent the rectangle once more, and nothing else is.
+// (as Firefox's do on X11) is sent the rectangle once more, and so is one the answer shows at
+// another place (Firefox moves before it sizes), at once and then never again; one that has
+// not moved at all is sent it a few times more, a while apart.
 // Argument: the background script.
 "use strict";
 
@@ -67,6 +69,7 @@ async function advance(background, milliseconds) {
 
 async function watchCases() {
   const other = { left: 300, top: 200, width: 640, height: 480 };
+  const unmoved = { left: 0, top: 0, width: 100, height: 100 };
   // Where the window stands: given the rectangles sent so far (each with the time it went)
   // and the time now.
   const cases = [
@@ -84,9 +87,30 @@ async function watchCases() {
       expected: [bounds, bounds],
     },
     {
-      what: "a window the browser keeps elsewhere is sent the rectangle once more only",
-      stands: (sent) => ({ ...sent.at(-1).bounds, left: 0 }),
+      what: "a window the browser puts elsewhere later is sent the rectangle once more only",
+      stands: (sent, now) =>
+        now - sent.at(-1).at >= 20 ? { ...sent.at(-1).bounds, left: 0 } : sent.at(-1).bounds,
       expected: [bounds, bounds],
+    },
+    {
+      what: "a window the browser moved at its old size is sent the rectangle again at once",
+      stands: (sent) => (sent.length === 1 ? { ...bounds, left: 0 } : sent.at(-1).bounds),
+      expected: [bounds, bounds],
+    },
+    {
+      what: "a window the browser answers twice at another place (kept on the screen) is left",
+      stands: (sent) => ({ ...sent.at(-1).bounds, top: 0 }),
+      expected: [bounds, bounds],
+    },
+    {
+      what: "a window that has not yet taken the rectangle is sent it again until it has",
+      stands: (sent, now) => (now < 120 ? unmoved : sent.at(-1).bounds),
+      expected: [bounds, bounds, bounds],
+    },
+    {
+      what: "a window that never takes the rectangle is left after a while",
+      stands: () => unmoved,
+      expected: [bounds, bounds, bounds, bounds, bounds],
     },
     {
       what: "a newer rectangle ends the watch of the older one",
@@ -96,7 +120,7 @@ async function watchCases() {
     },
     {
       what: "a window that closes ends the watch",
-      stands: (sent, now) => (now - sent[0].at >= 40 ? null : { ...bounds, left: 0 }),
+      stands: (sent, now) => (now - sent[0].at >= 40 ? null : sent.at(-1).bounds),
       expected: [bounds],
     },
     {
@@ -108,7 +132,8 @@ async function watchCases() {
     {
       what: "Chromium is not watched",
       chromium: true,
-      stands: (sent) => ({ ...sent.at(-1).bounds, left: 0 }),
+      stands: (sent, now) =>
+        now - sent.at(-1).at >= 20 ? { ...sent.at(-1).bounds, left: 0 } : sent.at(-1).bounds,
       expected: [bounds],
     },
   ];
@@ -116,7 +141,7 @@ async function watchCases() {
     const sent = [];
     const clock = { now: 0 };
     const read = () => {
-      const frame = sent.length === 0 ? { left: 0, top: 0, width: 100, height: 100 } : stands(sent, clock.now);
+      const frame = sent.length === 0 ? unmoved : stands(sent, clock.now);
       if (frame === null) {
         throw new Error("No window with id: 5.");
       }

@@ -108,9 +108,10 @@ const std::vector<HostCase>& HostCases() {
            Call({Kind::Get, 1, "LocationURL", 0}, {}, {}, {}, Outcome::Refused,
                 "Chromium nie ustawił okna: Chromium nie przyjmuje"),
            Address(1, "https://a.example/"),
-           // Firefox keeps the window on the screen. The host sends the rectangle once, what
-           // the answer shows notwithstanding (the extension puts right a window the browser
-           // left a few pixels off), and a read tells where the browser holds it.
+           // Firefox keeps the window on the screen without a word, and answers with the
+           // window at the place it chose: the write that completes the rectangle says so,
+           // and a read tells where the browser holds it. A size a few pixels off is the
+           // window manager's, and no error.
            Call({Kind::Set, 1, "Left", -50}, R"({"command":"getWindow","windowId":4})", kFrame4, {},
                 Outcome::Done),
            Call({Kind::Set, 1, "Top", 30}, {}, {}, {}, Outcome::Done),
@@ -118,9 +119,16 @@ const std::vector<HostCase>& HostCases() {
            Call(
                {Kind::Set, 1, "Height", 500},
                R"({"command":"setBounds","bounds":{"left":-50,"top":30,"width":700,"height":500}})",
-               R"({"id":4,"left":0,"top":30,"width":700,"height":500})", {}, Outcome::Done),
+               R"({"id":4,"left":0,"top":30,"width":700,"height":500})", {}, Outcome::Refused,
+               "Chromium nie ustawił okna: ustawia okno tylko tak, by całe było na ekranie."),
            Call({Kind::Get, 1, "Left", 0}, R"({"command":"getWindow","windowId":4})",
                 R"({"id":4,"left":0,"top":30,"width":700,"height":500})", {}, Outcome::Value, "0"),
+           Call({Kind::Set, 1, "Left", 40}, {}, {}, {}, Outcome::Done),
+           Call({Kind::Set, 1, "Top", 30}, {}, {}, {}, Outcome::Done),
+           Call({Kind::Set, 1, "Width", 700}, {}, {}, {}, Outcome::Done),
+           Call({Kind::Set, 1, "Height", 500},
+                R"({"command":"setBounds","bounds":{"left":40,"top":30,"width":700,"height":500}})",
+                R"({"id":4,"left":40,"top":30,"width":702,"height":506})", {}, Outcome::Done),
        }},
       {"Navigate2 sends the active tab, and the browser's refusal comes back in Polish",
        {

@@ -109,4 +109,25 @@ expect_equal "the active window after \"Ustaw okienka\" (Kafran's)" \
 expect_equal "the window the browser started with" "$(window_get "$started" LocationURL)" \
   "$start_page"
 expect_no_message_box "at the end"
+
+# A window the person dragged partly off the screen: Chromium takes it back there exactly,
+# since more than half of it is on the screen; Firefox keeps windows whole on the screen,
+# and the write that completes the rectangle says so in Polish.
+off_screen=(900 560 602 525)
+for name in "${new_windows[@]}"; do
+  [ "$(window_get "$name" LocationURL)" != "$one" ] || dragged=$name
+done
+window_set "$dragged" Left int32 "${off_screen[0]}"
+window_set "$dragged" Top int32 "${off_screen[1]}"
+window_set "$dragged" Width int32 "${off_screen[2]}"
+if [ "$browser" == firefox ]; then
+  refusal=$(window_set "$dragged" Height int32 "${off_screen[3]}" 2>&1) &&
+    fail "Firefox moved a window onto the screen, and the write said nothing"
+  expect_equal "the refusal of a window partly off the screen" "$refusal" \
+    "Error pl.kafran.InternetExplorer.Error.Browser: Firefox nie ustawił okna: ustawia okno tylko tak, by całe było na ekranie."
+else
+  window_set "$dragged" Height int32 "${off_screen[3]}"
+  await_equal "the frame of the window partly off the screen" "${off_screen[*]}" \
+    x11_page_frame jeden
+fi
 echo "The whole cycle went through with $browser."
