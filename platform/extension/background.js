@@ -125,30 +125,24 @@ function samePlace(window, bounds) {
 // than the one asked is the browser's own refusal, which the host tells Kafran; but only
 // once the browser has really had the rectangle. Firefox moves a window before it sizes it,
 // keeping it on the screen at its old size, so a large window sent where only its new size
-// fits stands elsewhere until sent again. And a window a restarted Firefox has just opened
-// may stand as it opened for a moment, whatever it is sent.
-const UNMOVED_WAITS_MS = [50, 100, 200, 400];
+// fits stands elsewhere until sent again. And a window Firefox opened a moment ago, or one
+// it is bringing back from maximised or minimised, may stand anywhere for a while (where it
+// opened, at the new size in the old place), whatever it is sent: such a window is
+// answered at once as still settling, and watched. Ten windows Kafran had just opened all
+// stood so at the first rectangle, and one still after two seconds.
+const SETTLING_MS = 10000;
+// When each window opened while the background ran was created.
+const createdAt = new Map();
 
 async function placeWhole(windowId, bounds, before, answer) {
   let window = answer;
-  let moved = false;
-  let waits = 0;
-  while (!samePlace(window, bounds)) {
-    if (moved) {
-      break;
-    }
-    if (!sameBounds(window, before)) {
-      moved = true;
-    } else if (waits === UNMOVED_WAITS_MS.length) {
-      break;
-    } else {
-      await new Promise((resolve) => setTimeout(resolve, UNMOVED_WAITS_MS[waits++]));
-    }
-    before = window;
-    await api.windows.update(windowId, bounds);
-    window = await api.windows.get(windowId, { populate: true });
+  if (!samePlace(window, bounds) && !sameBounds(window, before)) {
+    window = await api.windows.update(windowId, bounds);
   }
-  return window;
+  const created = createdAt.get(windowId);
+  const mayLag =
+    before.state !== "normal" || (created !== undefined && Date.now() - created < SETTLING_MS);
+  return { window, settling: mayLag && !samePlace(window, bounds) };
 }
 
 function post(message) {
@@ -175,16 +169,16 @@ async function run(message) {
       const change =
         before.state === "normal" ? message.bounds : { state: "normal", ...message.bounds };
       watches.delete(message.windowId);
-      await api.windows.update(message.windowId, change);
-      let window = await api.windows.get(message.windowId, { populate: true });
-      const whole = EDGES.every((edge) => Number.isInteger(message.bounds[edge]));
-      if (whole) {
-        window = await placeWhole(message.windowId, message.bounds, before, window);
+      // The browsers answer an update with the window as it then stands.
+      const answer = await api.windows.update(message.windowId, change);
+      if (!EDGES.every((edge) => Number.isInteger(message.bounds[edge]))) {
+        return windowReport(answer);
       }
-      if (WATCHES_BOUNDS && whole && samePlace(window, message.bounds)) {
+      const { window, settling } = await placeWhole(message.windowId, message.bounds, before, answer);
+      if (WATCHES_BOUNDS && (settling || samePlace(window, message.bounds))) {
         watchBounds(message.windowId, message.bounds);
       }
-      return windowReport(window);
+      return settling ? { ...windowReport(window), settling } : windowReport(window);
     }
     case "navigate":
       return tabReport(await api.tabs.update(message.tabId, { url: message.url }));
@@ -256,11 +250,13 @@ api.alarms.onAlarm.addListener((alarm) => {
 // Firefox takes no filter on these two: the type is looked at here, and the host ignores
 // the removal of a window it does not know.
 api.windows.onCreated.addListener((window) => {
+  createdAt.set(window.id, Date.now());
   if (window.type === "normal") {
     post({ event: "windowCreated", window: windowReport(window) });
   }
 });
 api.windows.onRemoved.addListener((windowId) => {
+  createdAt.delete(windowId);
   post({ event: "windowRemoved", windowId });
 });
 api.windows.onFocusChanged.addListener((windowId) => {

@@ -104,11 +104,15 @@ void WindowCommands::SendBounds(const Rectangle& asked, const FrameWriting<Outco
           return;
         }
         const Json& window = reply.result;
-        if (const std::optional<std::string> moved = MovedInPolishUtf8(
-                {asked.left, asked.top},
-                {window["left"].IntOr(asked.left), window["top"].IntOr(asked.top)})) {
-          done(Outcome{Outcome::Kind::Refused, browserTitle_ + " nie ustawił okna: " + *moved});
-          return;
+        // A window the browser has not yet moved (one it opened a moment ago) is still
+        // settling, and the extension watches it.
+        if (!window["settling"].BoolOr(false)) {
+          if (const std::optional<std::string> moved = MovedInPolishUtf8(
+                  {asked.left, asked.top},
+                  {window["left"].IntOr(asked.left), window["top"].IntOr(asked.top)})) {
+            done(Outcome{Outcome::Kind::Refused, browserTitle_ + " nie ustawił okna: " + *moved});
+            return;
+          }
         }
         done(std::nullopt);
       });

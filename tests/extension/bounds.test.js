@@ -4,8 +4,8 @@
 // minimised or full-screen window brought back to normal in the same call. Then what it does
 // after the answer, while the window manager has its say: a window that ends a few pixels off
 // (as Firefox's do on X11) is sent the rectangle once more, and so is one the answer shows at
-// another place (Firefox moves before it sizes), at once and then never again; one that has
-// not moved at all is sent it a few times more, a while apart.
+// another place (Firefox moves before it sizes), at once and then never again; one opened a
+// moment ago that has not moved at all is answered as settling, and watched.
 // Argument: the background script.
 "use strict";
 
@@ -103,14 +103,24 @@ async function watchCases() {
       expected: [bounds, bounds],
     },
     {
-      what: "a window that has not yet taken the rectangle is sent it again until it has",
-      stands: (sent, now) => (now < 120 ? unmoved : sent.at(-1).bounds),
-      expected: [bounds, bounds, bounds],
+      what: "a window opened a moment ago that has not moved yet is answered as settling and watched",
+      created: true,
+      stands: (sent, now) => (now - sent[0].at < 120 ? unmoved : sent.at(-1).bounds),
+      expected: [bounds, bounds],
+      settling: true,
     },
     {
-      what: "a window that never takes the rectangle is left after a while",
+      what: "a window opened a moment ago that the browser moved elsewhere is settling too",
+      created: true,
+      stands: (sent, now) =>
+        now - sent[0].at < 120 ? { ...bounds, left: 0 } : sent.at(-1).bounds,
+      expected: [bounds, bounds, bounds],
+      settling: true,
+    },
+    {
+      what: "an older window that does not move is where the browser keeps it, and not watched",
       stands: () => unmoved,
-      expected: [bounds, bounds, bounds, bounds, bounds],
+      expected: [bounds],
     },
     {
       what: "a newer rectangle ends the watch of the older one",
@@ -137,7 +147,7 @@ async function watchCases() {
       expected: [bounds],
     },
   ];
-  for (const { what, asked = bounds, chromium, stands, expected, then } of cases) {
+  for (const { what, asked = bounds, chromium, created, stands, expected, then, settling } of cases) {
     const sent = [];
     const clock = { now: 0 };
     const read = () => {
@@ -155,6 +165,10 @@ async function watchCases() {
       },
     }, chromium ? {} : { getBrowserInfo: async () => ({ name: "Firefox" }) });
     await settle();
+    if (created) {
+      background.browser.windows.onCreated.fire({ id: 5, type: "normal", ...unmoved });
+      clock.now = 500;
+    }
     const [port] = background.ports;
     port.onMessage.fire({ id: 1, command: "setBounds", windowId: 5, bounds: asked });
     await advance(background, 40);
@@ -168,6 +182,8 @@ async function watchCases() {
       what,
     );
     assert.equal(background.timers.length, 0, `${what}: the watch ends`);
+    const reply = port.sent.find((message) => message.reply === 1);
+    assert.equal(reply?.result?.settling, settling, `${what}: the answer's settling`);
   }
 }
 

@@ -129,6 +129,16 @@ const std::vector<HostCase>& HostCases() {
            Call({Kind::Set, 1, "Height", 500},
                 R"({"command":"setBounds","bounds":{"left":40,"top":30,"width":700,"height":500}})",
                 R"({"id":4,"left":40,"top":30,"width":702,"height":506})", {}, Outcome::Done),
+           // A window the browser opened a moment ago may not have moved yet: the extension
+           // says it is settling, and watches it.
+           Call({Kind::Set, 1, "Left", 300}, {}, {}, {}, Outcome::Done),
+           Call({Kind::Set, 1, "Top", 200}, {}, {}, {}, Outcome::Done),
+           Call({Kind::Set, 1, "Width", 640}, {}, {}, {}, Outcome::Done),
+           Call(
+               {Kind::Set, 1, "Height", 480},
+               R"({"command":"setBounds","bounds":{"left":300,"top":200,"width":640,"height":480}})",
+               R"({"id":4,"left":0,"top":0,"width":1280,"height":1024,"settling":true})", {},
+               Outcome::Done),
        }},
       {"Navigate2 sends the active tab, and the browser's refusal comes back in Polish",
        {

@@ -112,21 +112,26 @@ expect_no_message_box "at the end"
 
 # A window the person dragged partly off the screen: Chromium takes it back there exactly,
 # since more than half of it is on the screen; Firefox keeps windows whole on the screen,
-# and the write that completes the rectangle says so in Polish.
+# and the write that completes the rectangle says so in Polish (once the window is past
+# the moment after its opening when Firefox may not move it yet, and the host does not
+# tell).
 off_screen=(900 560 602 525)
 for name in "${new_windows[@]}"; do
   [ "$(window_get "$name" LocationURL)" != "$one" ] || dragged=$name
 done
-window_set "$dragged" Left int32 "${off_screen[0]}"
-window_set "$dragged" Top int32 "${off_screen[1]}"
-window_set "$dragged" Width int32 "${off_screen[2]}"
+# Prints the bus's error at the write that completes the rectangle, nothing without one.
+drag_off_screen() {
+  window_set "$dragged" Left int32 "${off_screen[0]}"
+  window_set "$dragged" Top int32 "${off_screen[1]}"
+  window_set "$dragged" Width int32 "${off_screen[2]}"
+  window_set "$dragged" Height int32 "${off_screen[3]}" 2>&1 || true
+}
 if [ "$browser" == firefox ]; then
-  refusal=$(window_set "$dragged" Height int32 "${off_screen[3]}" 2>&1) &&
-    fail "Firefox moved a window onto the screen, and the write said nothing"
-  expect_equal "the refusal of a window partly off the screen" "$refusal" \
-    "Error pl.kafran.InternetExplorer.Error.Browser: Firefox nie ustawił okna: ustawia okno tylko tak, by całe było na ekranie."
+  await_equal "the refusal of a window partly off the screen" \
+    "Error pl.kafran.InternetExplorer.Error.Browser: Firefox nie ustawił okna: ustawia okno tylko tak, by całe było na ekranie." \
+    drag_off_screen
 else
-  window_set "$dragged" Height int32 "${off_screen[3]}"
+  expect_equal "the answer to a window partly off the screen" "$(drag_off_screen)" ""
   await_equal "the frame of the window partly off the screen" "${off_screen[*]}" \
     x11_page_frame jeden
 fi
