@@ -59,7 +59,8 @@ install_host_manifests() {
 
 # Starts the browser (firefox or chromium) with a fresh profile (Firefox's in the work
 # folder, Chromium's in the home folder) and the extension in this folder installed in
-# it, showing the address; returns once the host has put its window on the bus. Sets user_browser and user_browser_pid.
+# it, showing the address; returns once the host has put its window on the bus. Sets
+# user_browser, user_browser_pid and new_window.
 start_user_browser() {
   user_browser=$1
   local extension=$2 address=$3 profile=$work_folder/firefox-profile
@@ -84,11 +85,38 @@ start_user_browser() {
   # A test may add arguments of its own (user_browser_arguments).
   browser_command=(env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME
     HOME="$browser_home" "${browser_command[@]}" "${user_browser_arguments[@]}")
-  local before
+  local before status tries=1
   before=$(user_windows)
-  setsid "${browser_command[@]}" "$address" >"$work_folder/$user_browser.log" 2>&1 &
-  user_browser_pid=$!
-  await_new_user_window "$before" "$user_browser's first window"
+  # Firefox ESR now and then crashes at its start on a test machine (under headless GNOME
+  # Shell, in a chroot without user namespaces), before any of Kafran's code runs: a
+  # browser that ends before its first window is started once more, and says so.
+  while :; do
+    setsid "${browser_command[@]}" "$address" >"$work_folder/$user_browser.log" 2>&1 &
+    user_browser_pid=$!
+    wait_for first_window_or_end "$before" ||
+      fail "no window on the bus for $user_browser's first window"
+    [ -z "$new_window" ] || return 0
+    status=0
+    wait "$user_browser_pid" 2>/dev/null || status=$?
+    echo "$user_browser ended at its start (exit status $status); its last words:" >&2
+    tail -n 5 "$work_folder/$user_browser.log" >&2
+    [ "$tries" -lt 2 ] || fail "$user_browser ended at its start twice"
+    tries=$((tries + 1))
+    echo "Starting $user_browser once more." >&2
+  done
+}
+
+# Whether a window that was not among these bus names has come (then in new_window), or the
+# browser started last has ended without one.
+first_window_or_end() {
+  new_window=$(comm -13 <(echo "$1") <(user_windows) | head -n 1)
+  [ -n "$new_window" ] || ! process_running "$user_browser_pid"
+}
+
+# Whether the process runs (an ended child not yet waited for does not).
+process_running() {
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null) && [[ $state != Z* ]]
 }
 
 # A profile with the extension installed and the first-run pages and prompts turned off:

@@ -125,24 +125,45 @@ function samePlace(window, bounds) {
 // than the one asked is the browser's own refusal, which the host tells Kafran; but only
 // once the browser has really had the rectangle. Firefox moves a window before it sizes it,
 // keeping it on the screen at its old size, so a large window sent where only its new size
-// fits stands elsewhere until sent again. And a window Firefox opened a moment ago, or one
-// it is bringing back from maximised or minimised, may stand anywhere for a while (where it
+// fits stands elsewhere until sent again. A window Firefox opened a moment ago, or one it
+// is bringing back from maximised or minimised, may stand anywhere for a while (where it
 // opened, at the new size in the old place), whatever it is sent: such a window is
 // answered at once as still settling, and watched. Ten windows Kafran had just opened all
-// stood so at the first rectangle, and one still after two seconds.
+// stood so at the first rectangle, and one still after two seconds; so did the first
+// window of a Firefox just started, which was there before the background. And an answer
+// may lag behind an older window too: it is taken for where the browser keeps the window
+// only once reads a while apart still show it there.
 const SETTLING_MS = 10000;
+const CONFIRMING_READS_MS = [100, 250, 500];
+const backgroundStarted = Date.now();
 // When each window opened while the background ran was created.
 const createdAt = new Map();
+
+function sleep(milliseconds) {
+  return new Promise((resolve) => setTimeout(resolve, milliseconds));
+}
 
 async function placeWhole(windowId, bounds, before, answer) {
   let window = answer;
   if (!samePlace(window, bounds) && !sameBounds(window, before)) {
     window = await api.windows.update(windowId, bounds);
   }
-  const created = createdAt.get(windowId);
-  const mayLag =
-    before.state !== "normal" || (created !== undefined && Date.now() - created < SETTLING_MS);
-  return { window, settling: mayLag && !samePlace(window, bounds) };
+  if (samePlace(window, bounds)) {
+    return { window, settling: false };
+  }
+  const created = createdAt.get(windowId) ?? backgroundStarted;
+  if (before.state !== "normal" || Date.now() - created < SETTLING_MS) {
+    return { window, settling: true };
+  }
+  const asked = Date.now();
+  for (const at of CONFIRMING_READS_MS) {
+    await sleep(Math.max(0, asked + at - Date.now()));
+    window = await api.windows.get(windowId);
+    if (samePlace(window, bounds)) {
+      break;
+    }
+  }
+  return { window, settling: false };
 }
 
 function post(message) {

@@ -121,6 +121,13 @@ async function watchCases() {
       what: "an older window that does not move is where the browser keeps it, and not watched",
       stands: () => unmoved,
       expected: [bounds],
+      answeredInPlace: false,
+    },
+    {
+      what: "an older window whose answer lags behind is placed once a read shows it there",
+      stands: (sent, now) => (now - sent[0].at < 150 ? unmoved : sent.at(-1).bounds),
+      expected: [bounds],
+      answeredInPlace: true,
     },
     {
       what: "a newer rectangle ends the watch of the older one",
@@ -147,7 +154,17 @@ async function watchCases() {
       expected: [bounds],
     },
   ];
-  for (const { what, asked = bounds, chromium, created, stands, expected, then, settling } of cases) {
+  for (const {
+    what,
+    asked = bounds,
+    chromium,
+    created,
+    stands,
+    expected,
+    then,
+    settling,
+    answeredInPlace,
+  } of cases) {
     const sent = [];
     const clock = { now: 0 };
     const read = () => {
@@ -165,9 +182,11 @@ async function watchCases() {
       },
     }, chromium ? {} : { getBrowserInfo: async () => ({ name: "Firefox" }) });
     await settle();
+    // The window is older than the background's first seconds, or opened a moment ago.
+    clock.now = 20000;
     if (created) {
       background.browser.windows.onCreated.fire({ id: 5, type: "normal", ...unmoved });
-      clock.now = 500;
+      clock.now += 500;
     }
     const [port] = background.ports;
     port.onMessage.fire({ id: 1, command: "setBounds", windowId: 5, bounds: asked });
@@ -184,6 +203,10 @@ async function watchCases() {
     assert.equal(background.timers.length, 0, `${what}: the watch ends`);
     const reply = port.sent.find((message) => message.reply === 1);
     assert.equal(reply?.result?.settling, settling, `${what}: the answer's settling`);
+    if (answeredInPlace !== undefined) {
+      const inPlace = reply?.result?.left === asked.left && reply?.result?.top === asked.top;
+      assert.equal(inPlace, answeredInPlace, `${what}: the answer's place`);
+    }
   }
 }
 
