@@ -149,7 +149,8 @@ void ChromiumWindow::Write(const FrameRectangle& frame, Done done) {
     return;
   }
   // Not seen in the normal state yet: where it stands now tells its shadow, and once it is
-  // normal, it is looked at again.
+  // normal, it is looked at again; so is a window whose X11 frame did not yet stand where
+  // Chromium says (on a loaded desktop), which told nothing.
   QPointer<ChromiumWindow> self(this);
   pipe_->Send(QStringLiteral("Browser.getWindowBounds"),
               QJsonObject{{QStringLiteral("windowId"), windowId_}}, QString(),
@@ -164,7 +165,7 @@ void ChromiumWindow::Write(const FrameRectangle& frame, Done done) {
                 const QJsonObject bounds = result.value(QStringLiteral("bounds")).toObject();
                 self->writer_.Observe(bounds);
                 const Shadow shadow = self->ShadowAt(bounds);
-                self->WriteAround(frame, shadow, !self->normal_, done);
+                self->WriteAround(frame, shadow, !self->normal_ || !self->shadow_, done);
               });
 }
 

@@ -403,13 +403,13 @@ TEST(ScriptedPeers, ErrorRepliesAndSilenceRaiseShortPolishErrorsNamingTheWindow)
        [](IWebBrowser2& w) { w.HWND(); },
        "Nie można odczytać właściwości HWND okna przeglądarki nr 1: brak uprawnień."},
       // The values come in one answer, but the error names the one that was asked for.
-      {"a failing answer to all, while the address was asked",
+      {"a failing answer to all, while Left was asked",
        [&] {
          peer.AnswerError(QStringLiteral("Width"), QStringLiteral("pl.kafran.Test.Error.Broken"),
                           QStringLiteral("Okno się zepsuło."));
        },
-       [](IWebBrowser2& w) { w.LocationURL(); },
-       "Nie można odczytać właściwości LocationURL okna przeglądarki nr 1: Okno się zepsuło."},
+       [](IWebBrowser2& w) { w.Left(); },
+       "Nie można odczytać właściwości Left okna przeglądarki nr 1: Okno się zepsuło."},
       {"a property the peer does not have", [] {}, [](IWebBrowser2& w) { w.Height(); },
        "Nie można odczytać właściwości Height okna przeglądarki nr 1: okno nie ma tej "
        "właściwości."},
@@ -429,6 +429,14 @@ TEST(ScriptedPeers, ErrorRepliesAndSilenceRaiseShortPolishErrorsNamingTheWindow)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(CaptureError([&] { c.call(*window); }), BusFailure(c.message));
   }
+
+  // The address alone (an arrange's read of each window it passes over) is asked for alone,
+  // which a host answers without its browser: a frame that fails does not touch it.
+  peer.AnswerError(QStringLiteral("Width"), QStringLiteral("pl.kafran.Test.Error.Broken"),
+                   QStringLiteral("Okno się zepsuło."));
+  const auto window = Window(*windows, 0);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->LocationURL(), u"about:blank");
 }
 
 // Each answer comes just in time for one call, but all the calls an action makes to one

@@ -202,7 +202,11 @@ void BusWebBrowser::SetProperty(const char* property, const QVariant& value) {
 }
 
 std::u16string BusWebBrowser::LocationURL() {
-  const QVariant value = CachedValue("LocationURL");
+  // Alone (as an arrange reads each window it passes over), the address is one Get, which
+  // a host answers without asking its browser; with the frame (a refresh), one GetAll
+  // that came with the other windows' reads.
+  const QVariant value =
+      all_ || allReply_ ? CachedValue("LocationURL") : GetProperty("LocationURL");
   if (value.metaType() != QMetaType::fromType<QString>()) {
     RaiseWrongType(Failure("LocationURL"), value);
   }
