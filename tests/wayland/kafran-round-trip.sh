@@ -60,6 +60,7 @@ rounds=(
 
 start_kafran "$work_folder/kafran"
 watch_bus
+compositor_window_count() { compositor_frames "$user_browser_pid" | wc -l; }
 saved_bytes=()
 for round in "${!rounds[@]}"; do
   IFS='|' read -r -a rectangles <<<"${rounds[round]}"
@@ -97,6 +98,10 @@ for round in "${!rounds[@]}"; do
 
   start_user_browser "$browser" "$extension" "$start_page"
   started=$new_window
+  # A window the compositor has not shown yet may take the keyboard from Kafran between a
+  # key and the next (sway gives it to every new window): the keys wait until it shows.
+  await_equal "the number of $browser windows $compositor shows after its start" 1 \
+    compositor_window_count
   show_page restore
   choose_set $((round + 1))
   press open
@@ -104,10 +109,10 @@ for round in "${!rounds[@]}"; do
   await_equal "the number of $browser windows and of stand-in browsers on the bus" "4 0" \
     window_counts
   # The focus as the compositor left it once it shows the new windows: XWayland's focus
-  # leaves Kafran's window when a Wayland window takes the keyboard.
-  compositor_window_count() { compositor_frames "$user_browser_pid" | wc -l; }
-  await_equal "the number of $browser windows $compositor shows" 4 compositor_window_count The next key is sent as a person would, clicking
-  # on Kafran first where it lost the keyboard, and must reach it.
+  # leaves Kafran's window when a Wayland window takes the keyboard. The next key is sent
+  # as a person would, clicking on Kafran first where it lost the keyboard, and must
+  # reach it.
+  await_equal "the number of $browser windows $compositor shows" 4 compositor_window_count
   if [ "$(xdotool getwindowfocus 2>/dev/null)" == "$kafran_window" ]; then
     echo "Round $((round + 1)): Kafran kept the keyboard after \"Otwórz okienka\"."
   else

@@ -35,11 +35,12 @@ page=$(served_page jednakowa)
 [ "$browser" != chromium ] || start_bridge "$bridge"
 
 # Chromium keeps its windows at least 500 pixels wide. GNOME keeps an X11 window whole on
-# the screen and below its top bar (32 pixels), KWin keeps it whole on the screen: these
-# fit, so what is asked is where each stands.
+# the screen and below its top bar (32 pixels here; a fresh Debian's fonts made it reach
+# y 69), KWin keeps it whole on the screen: these fit, so what is asked is where each
+# stands.
 rounds=(
-  "40 40 640 480|100 60 560 420|600 500 600 460"
-  "700 60 560 420|120 520 800 460|0 200 640 480"
+  "40 120 640 480|100 140 560 420|600 500 600 460"
+  "700 140 560 420|120 520 800 460|0 200 640 480"
 )
 places_taken=true
 [ "$compositor" != sway ] && [ "$compositor" != weston ] || places_taken=false
