@@ -15,7 +15,9 @@
 #include "QtText.h"
 #include "TApplication.h"
 
-// Hears a form's window being shown, moved, resized and closed.
+// Hears a form's window being shown, moved, resized, activated and closed. A window
+// manager has framed the window by the time it activates it: the frame is looked at then
+// too, as a loaded desktop may frame it after the moves Qt reports.
 class FormWatcher : public QObject {
  public:
   explicit FormWatcher(TForm& form) : form_(form) {}
@@ -25,6 +27,7 @@ class FormWatcher : public QObject {
       case QEvent::Show:
       case QEvent::Move:
       case QEvent::Resize:
+      case QEvent::WindowActivate:
         form_.FrameChanged();
         break;
       case QEvent::Close:
