@@ -27,7 +27,13 @@ source "$6/user-browser-driver.sh"
 source "$6/wayland-desktop.sh"
 
 make_work_copy "$program"
-trap 'end_bridge; end_wayland_desktop; end_everything' EXIT
+# On a failure, the stand-ins' last words, which tell why one left the bus.
+stand_in_words() {
+  [ "$1" -ne 0 ] && [ -s "$work_folder/stand-in.log" ] || return 0
+  echo "The last words of the stand-in browsers:" >&2
+  tail -n 20 "$work_folder/stand-in.log" >&2
+}
+trap 'stand_in_words $?; end_bridge; end_wayland_desktop; end_everything' EXIT
 start_wayland_desktop "$compositor" "$work_folder/desktop" "$shell_extension" x11
 internet_explorer="$work_folder/drive_c/Program Files/Internet Explorer"
 start_page_server
@@ -52,7 +58,7 @@ open_window() {
   if [ "$browser" == chromium ]; then
     name=$(launch_chromium_window "$internet_explorer/iexplore.exe" "$page")
   else
-    QT_QPA_PLATFORM=xcb "$internet_explorer/iexplore-window" "$page" >/dev/null 2>&1 &
+    QT_QPA_PLATFORM=xcb "$internet_explorer/iexplore-window" "$page" >>"$work_folder/stand-in.log" 2>&1 &
     name=$bus_instance_prefix$!
     wait_for dbus-send --session --print-reply --dest="$name" "$bus_browser_path" \
       org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 || fail "$name never came on the bus"
