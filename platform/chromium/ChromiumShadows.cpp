@@ -17,9 +17,11 @@ template <typename T>
 using Reply = std::unique_ptr<T, ReplyFree>;
 
 xcb_atom_t Atom(xcb_connection_t* connection, std::string_view name) {
-  // Only if it exists: a server where nobody made it has no window that carries it.
+  // Made where nobody has made it yet: on a fresh XWayland the compositor and Chromium
+  // make theirs only after the bridge has asked, and an atom that was not there at the
+  // start must still be read later.
   const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-      connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.data()),
+      connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data()),
       nullptr));
   return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_NONE);
 }
@@ -76,9 +78,9 @@ ChromiumShadows::~ChromiumShadows() {
 }
 
 std::optional<ChromiumShadows::Extents> ChromiumShadows::Of(const FrameRectangle& bounds) const {
-  // Without the atom no window announces a shadow. Without a compositor (openbox) what
-  // Chromium announces is a border it paints, which is seen: only a compositor, which
-  // owns the selection, shows a shadow.
+  // Without the atoms (a server that gave none), no shadow is known. Without a compositor
+  // (openbox), what Chromium announces is a border it paints, which is seen: only a
+  // compositor, which owns the selection, shows a shadow.
   if (connection_ == nullptr || extentsAtom_ == XCB_NONE || clientList_ == XCB_NONE ||
       pidAtom_ == XCB_NONE || compositorSelection_ == XCB_NONE ||
       xcb_connection_has_error(connection_) != 0) {
