@@ -109,8 +109,7 @@ start_user_browser() {
 # Whether a window that was not among these bus names has come (then in new_window), or the
 # browser started last has ended without one.
 first_window_or_end() {
-  new_window=$(comm -13 <(echo "$1") <(user_windows) | head -n 1)
-  [ -n "$new_window" ] || ! process_running "$user_browser_pid"
+  found_new_window "$1" || ! process_running "$user_browser_pid"
 }
 
 # Whether the process runs (an ended child not yet waited for does not).
@@ -188,11 +187,13 @@ stand_in_count() {
 await_new_user_window() {
   local before=$1
   new_window=
-  found_new_window() {
-    new_window=$(comm -13 <(echo "$1") <(user_windows) | head -n 1)
-    [ -n "$new_window" ]
-  }
   wait_for found_new_window "$before" || fail "no window on the bus for $2"
+}
+
+# Whether a window that was not among these bus names has come; sets new_window.
+found_new_window() {
+  new_window=$(comm -13 <(echo "$1") <(user_windows) | head -n 1)
+  [ -n "$new_window" ]
 }
 
 # Moves the window with this bus name to a rectangle over the bus.

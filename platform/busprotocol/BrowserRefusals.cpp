@@ -25,9 +25,12 @@ constexpr std::u16string_view kKeptOnTheScreen =
     u"ustawia okno tylko tak, by całe było na ekranie.";
 
 // The sentences are ours, each character below U+0800.
-std::string Utf8(std::u16string_view text) {
+std::optional<std::string> InUtf8(const std::optional<std::u16string>& text) {
+  if (!text) {
+    return std::nullopt;
+  }
   std::string utf8;
-  for (const char16_t character : text) {
+  for (const char16_t character : *text) {
     if (character < 0x80) {
       utf8 += static_cast<char>(character);
     } else {
@@ -56,11 +59,7 @@ std::optional<std::string> RefusalInPolish(std::string_view browserTextUtf8) {
   for (const char byte : browserTextUtf8) {
     wide += static_cast<char16_t>(static_cast<unsigned char>(byte));
   }
-  const std::optional<std::u16string> polish = RefusalInPolish(wide);
-  if (!polish) {
-    return std::nullopt;
-  }
-  return Utf8(*polish);
+  return InUtf8(RefusalInPolish(wide));
 }
 
 std::optional<std::u16string> MovedInPolish(WindowPlace asked, WindowPlace answered) {
@@ -71,9 +70,5 @@ std::optional<std::u16string> MovedInPolish(WindowPlace asked, WindowPlace answe
 }
 
 std::optional<std::string> MovedInPolishUtf8(WindowPlace asked, WindowPlace answered) {
-  const std::optional<std::u16string> polish = MovedInPolish(asked, answered);
-  if (!polish) {
-    return std::nullopt;
-  }
-  return Utf8(*polish);
+  return InUtf8(MovedInPolish(asked, answered));
 }

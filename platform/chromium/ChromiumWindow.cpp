@@ -92,24 +92,16 @@ void ChromiumWindow::Fetch(Wanted wanted, FetchDone done) {
           }
         };
         if (wanted.frame) {
-          self->pipe_->Send(QStringLiteral("Browser.getWindowBounds"),
-                            QJsonObject{{QStringLiteral("windowId"), self->windowId_}}, QString(),
-                            [self, parts, answer](const QJsonObject& result, const QString& error) {
-                              if (self == nullptr) {
-                                return;
-                              }
-                              if (!error.isEmpty()) {
-                                self->Refused(error, answer);
-                                return;
-                              }
-                              const QJsonObject bounds =
-                                  result.value(QStringLiteral("bounds")).toObject();
-                              self->writer_.Observe(bounds);
-                              parts->fetched.frame = ChromiumShadows::Inside(
-                                  RectangleOf(bounds), self->ShadowAt(bounds));
-                              parts->frameMissing = false;
-                              answer(std::nullopt);
-                            });
+          self->ReadBounds([self, parts, answer](const QJsonObject& bounds, const QString& error) {
+            if (!error.isEmpty()) {
+              self->Refused(error, answer);
+              return;
+            }
+            parts->fetched.frame =
+                ChromiumShadows::Inside(RectangleOf(bounds), self->ShadowAt(bounds));
+            parts->frameMissing = false;
+            answer(std::nullopt);
+          });
         }
         if (wanted.address) {
           self->WithFrontTab([self, parts, answer](const QString& front) {
@@ -123,6 +115,22 @@ void ChromiumWindow::Fetch(Wanted wanted, FetchDone done) {
         }
       },
       false);
+}
+
+void ChromiumWindow::ReadBounds(BoundsRead read) {
+  QPointer<ChromiumWindow> self(this);
+  pipe_->Send(QStringLiteral("Browser.getWindowBounds"),
+              QJsonObject{{QStringLiteral("windowId"), windowId_}}, QString(),
+              [self, read = std::move(read)](const QJsonObject& result, const QString& error) {
+                if (self == nullptr) {
+                  return;
+                }
+                const QJsonObject bounds = result.value(QStringLiteral("bounds")).toObject();
+                if (error.isEmpty()) {
+                  self->writer_.Observe(bounds);
+                }
+                read(bounds, error);
+              });
 }
 
 BrowserWindowObject::Failure ChromiumWindow::RefusedPlacement() const {
@@ -151,22 +159,14 @@ void ChromiumWindow::Write(const FrameRectangle& frame, Done done) {
   // Not seen in the normal state yet: where it stands now tells its shadow, and once it is
   // normal, it is looked at again; so is a window whose X11 frame did not yet stand where
   // Chromium says (on a loaded desktop), which told nothing.
-  QPointer<ChromiumWindow> self(this);
-  pipe_->Send(QStringLiteral("Browser.getWindowBounds"),
-              QJsonObject{{QStringLiteral("windowId"), windowId_}}, QString(),
-              [self, frame, done](const QJsonObject& result, const QString& error) {
-                if (self == nullptr) {
-                  return;
-                }
-                if (!error.isEmpty()) {
-                  self->Refused(error, done);
-                  return;
-                }
-                const QJsonObject bounds = result.value(QStringLiteral("bounds")).toObject();
-                self->writer_.Observe(bounds);
-                const Shadow shadow = self->ShadowAt(bounds);
-                self->WriteAround(frame, shadow, !self->normal_ || !self->shadow_, done);
-              });
+  ReadBounds([this, frame, done](const QJsonObject& bounds, const QString& error) {
+    if (!error.isEmpty()) {
+      Refused(error, done);
+      return;
+    }
+    const Shadow shadow = ShadowAt(bounds);
+    WriteAround(frame, shadow, !normal_ || !shadow_, done);
+  });
 }
 
 void ChromiumWindow::WriteAround(const FrameRectangle& frame, const Shadow& shadow, bool lookAgain,
@@ -185,21 +185,14 @@ void ChromiumWindow::WriteAround(const FrameRectangle& frame, const Shadow& shad
       done(std::nullopt);
       return;
     }
-    self->pipe_->Send(QStringLiteral("Browser.getWindowBounds"),
-                      QJsonObject{{QStringLiteral("windowId"), self->windowId_}}, QString(),
-                      [self, frame, shadow, done](const QJsonObject& result, const QString&) {
-                        if (self == nullptr) {
-                          return;
-                        }
-                        const QJsonObject bounds =
-                            result.value(QStringLiteral("bounds")).toObject();
-                        const Shadow now = self->ShadowAt(bounds);
-                        if (now == shadow || !self->normal_) {
-                          done(std::nullopt);
-                          return;
-                        }
-                        self->WriteAround(frame, now, false, done);
-                      });
+    self->ReadBounds([self, frame, shadow, done](const QJsonObject& bounds, const QString&) {
+      const Shadow now = self->ShadowAt(bounds);
+      if (now == shadow || !self->normal_) {
+        done(std::nullopt);
+        return;
+      }
+      self->WriteAround(frame, now, false, done);
+    });
   });
 }
 

@@ -77,6 +77,10 @@ class ChromiumWindow : public BrowserWindowObject {
 
   using Shadow = ChromiumShadows::Extents;
 
+  using BoundsRead = std::function<void(const QJsonObject& bounds, const QString& error)>;
+  // Reads where Chromium has the window (its bounds with the windowState), which the
+  // rectangle writer takes note of; read is not called once the window has gone.
+  void ReadBounds(BoundsRead read);
   // The desktop's reason not to take a position, as the window's failure.
   Failure RefusedPlacement() const;
 

@@ -58,9 +58,9 @@ function windowReport(window) {
 // for the window ends the watch. Only a whole rectangle is watched: one edge alone is the
 // host's way of telling a window apart under Wayland, which a watch would undo after the
 // compositor has placed it. A window the browser keeps elsewhere on purpose (at its least
-// size, or on the screen after the window manager's move) is so sent one rectangle more. Chromium was never seen to end
-// a window elsewhere than its answer says, and is spared the reads: only Firefox has
-// getBrowserInfo.
+// size, or on the screen after the window manager's move) is so sent one rectangle more.
+// Chromium was never seen to end a window elsewhere than its answer says, and is spared
+// the reads: only Firefox has getBrowserInfo.
 const WATCHES_BOUNDS = typeof api.runtime.getBrowserInfo === "function";
 const WATCH_READS_MS = [30, 60, 100, 150, 250, 400, 650, 1000];
 const EDGES = ["left", "top", "width", "height"];

@@ -117,14 +117,13 @@ void HostWindow::Write(const FrameRectangle& frame, Done done) {
           return;
         }
         const QJsonObject window = answer.result.toObject();
-        const QJsonValue left = window.value(QStringLiteral("left"));
-        const QJsonValue top = window.value(QStringLiteral("top"));
         // A window the browser has not yet moved (one it opened a moment ago) is still
         // settling, and the extension watches it.
-        if (left.isDouble() && top.isDouble() &&
-            !window.value(QStringLiteral("settling")).toBool()) {
+        if (!window.value(QStringLiteral("settling")).toBool()) {
           if (const std::optional<std::u16string> moved =
-                  MovedInPolish({frame.left, frame.top}, {left.toInt(), top.toInt()})) {
+                  MovedInPolish({frame.left, frame.top},
+                                {window.value(QStringLiteral("left")).toInt(frame.left),
+                                 window.value(QStringLiteral("top")).toInt(frame.top)})) {
             done(Failure{Failure::Kind::Refused, QString::fromStdU16String(*moved)});
             return;
           }

@@ -120,12 +120,7 @@ for name in "${new_windows[@]}"; do
   [ "$(window_get "$name" LocationURL)" != "$one" ] || dragged=$name
 done
 # Prints the bus's error at the write that completes the rectangle, nothing without one.
-drag_off_screen() {
-  window_set "$dragged" Left int32 "${off_screen[0]}"
-  window_set "$dragged" Top int32 "${off_screen[1]}"
-  window_set "$dragged" Width int32 "${off_screen[2]}"
-  window_set "$dragged" Height int32 "${off_screen[3]}" 2>&1 || true
-}
+drag_off_screen() { place_user_window "$dragged" "${off_screen[@]}" 2>&1 || true; }
 if [ "$browser" == firefox ]; then
   await_equal "the refusal of a window partly off the screen" \
     "Error pl.kafran.InternetExplorer.Error.Browser: Firefox nie ustawił okna: ustawia okno tylko tak, by całe było na ekranie." \
