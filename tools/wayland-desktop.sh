@@ -105,8 +105,10 @@ start_wayland_desktop() {
         "${kwin_x11[@]}" --virtual --width 1280 --height 1024 --socket "$socket" --no-lockscreen \
         --no-global-shortcuts --no-kactivities >"$wayland_folder/compositor.log" 2>&1 &
       wayland_pids+=($!)
+      # KWin takes its name before it makes /Scripting, and the bus answers a Ping for any
+      # path: only a call of the scripting object tells that it is there.
       wait_for gdbus call --session -d org.kde.KWin -o /Scripting \
-        -m org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 ||
+        -m org.kde.kwin.Scripting.isScriptLoaded kafran-none >/dev/null 2>&1 ||
         fail_desktop "KWin did not come on the bus"
       ;;
     sway)
