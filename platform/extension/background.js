@@ -125,10 +125,11 @@ function samePlace(window, bounds) {
 // than the one asked is the browser's own refusal, which the host tells Kafran; but only
 // once the browser has really had the rectangle. Firefox moves a window before it sizes it,
 // keeping it on the screen at its old size, so a large window sent where only its new size
-// fits stands elsewhere until sent again. A window Firefox opened a moment ago, or one it
-// is bringing back from maximised or minimised, may stand anywhere for a while (where it
-// opened, at the new size in the old place), whatever it is sent: such a window is
-// answered at once as still settling, and watched. Ten windows Kafran had just opened all
+// fits stands elsewhere until sent again: an answer elsewhere gets the rectangle once more.
+// A window Firefox opened a moment ago, or one it is bringing back from maximised or
+// minimised, may stand anywhere for a while (where it opened, at the new size in the old
+// place), whatever it is sent: such a window is answered at once as still settling, and
+// watched, and the watch sends it the rectangle again. Ten windows Kafran had just opened all
 // stood so at the first rectangle, and one still after two seconds; so did the first
 // window of a Firefox just started, which was there before the background. And an answer
 // may lag behind an older window too: it is taken for where the browser keeps the window
@@ -143,25 +144,22 @@ function sleep(milliseconds) {
   return new Promise((resolve) => setTimeout(resolve, milliseconds));
 }
 
-async function placeWhole(windowId, bounds, before, answer) {
-  let window = answer;
-  if (!samePlace(window, bounds) && !sameBounds(window, before)) {
-    window = await api.windows.update(windowId, bounds);
-  }
-  if (samePlace(window, bounds)) {
-    return { window, settling: false };
+async function placeWhole(windowId, bounds, wasNormal, answer) {
+  if (samePlace(answer, bounds)) {
+    return { window: answer, settling: false };
   }
   const created = createdAt.get(windowId) ?? backgroundStarted;
-  if (before.state !== "normal" || Date.now() - created < SETTLING_MS) {
-    return { window, settling: true };
+  if (!wasNormal || Date.now() - created < SETTLING_MS) {
+    return { window: answer, settling: true };
   }
+  let window = await api.windows.update(windowId, bounds);
   const asked = Date.now();
   for (const at of CONFIRMING_READS_MS) {
-    await sleep(Math.max(0, asked + at - Date.now()));
-    window = await api.windows.get(windowId);
     if (samePlace(window, bounds)) {
       break;
     }
+    await sleep(Math.max(0, asked + at - Date.now()));
+    window = await api.windows.get(windowId);
   }
   return { window, settling: false };
 }
@@ -184,18 +182,26 @@ async function run(message) {
         await api.windows.create({ url: message.url, focused: false, type: "normal" }),
       );
     case "setBounds": {
-      // Asked to be "normal", Chromium activates the window even when it is one already,
-      // and the focus leaves Kafran: only a maximised or minimised window is brought back.
-      const before = await api.windows.get(message.windowId);
-      const change =
-        before.state === "normal" ? message.bounds : { state: "normal", ...message.bounds };
+      // The rectangle goes alone: asked to be "normal", Chromium activates the window even
+      // when it is one already, and the focus leaves Kafran. A window the answer shows
+      // maximised, minimised or full screen is then brought back, with the rectangle again.
+      // No read comes first: a browser loading pages makes each call wait its turn.
       watches.delete(message.windowId);
       // The browsers answer an update with the window as it then stands.
-      const answer = await api.windows.update(message.windowId, change);
+      let answer = await api.windows.update(message.windowId, message.bounds);
+      const wasNormal = answer.state === "normal";
+      if (!wasNormal) {
+        answer = await api.windows.update(message.windowId, { state: "normal", ...message.bounds });
+      }
       if (!EDGES.every((edge) => Number.isInteger(message.bounds[edge]))) {
         return windowReport(answer);
       }
-      const { window, settling } = await placeWhole(message.windowId, message.bounds, before, answer);
+      const { window, settling } = await placeWhole(
+        message.windowId,
+        message.bounds,
+        wasNormal,
+        answer,
+      );
       if (WATCHES_BOUNDS && (settling || samePlace(window, message.bounds))) {
         watchBounds(message.windowId, message.bounds);
       }

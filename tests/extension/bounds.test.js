@@ -1,7 +1,8 @@
 // Loads the extension's background into a fake browser and checks what it asks of the
-// browser to set a window's frame: the rectangle alone for a normal window, since Chromium
-// activates a window asked to be "normal" and takes the focus from Kafran; a maximised,
-// minimised or full-screen window brought back to normal in the same call. Then what it does
+// browser to set a window's frame: the rectangle alone first, with no read before it, since
+// Chromium activates a window asked to be "normal" and takes the focus from Kafran; a window
+// the answer shows maximised, minimised or full screen then brought back to normal with the
+// rectangle. Then what it does
 // after the answer, while the window manager has its say: a window that ends a few pixels off
 // (as Firefox's do on X11) is sent the rectangle once more, and so is one the answer shows at
 // another place (Firefox moves before it sizes), at once and then never again; one opened a
@@ -18,22 +19,21 @@ const bounds = { left: 10, top: 20, width: 700, height: 500 };
 
 async function main() {
   const cases = [
-    { state: "normal", asked: bounds },
-    { state: "maximized", asked: { state: "normal", ...bounds } },
-    { state: "minimized", asked: { state: "normal", ...bounds } },
-    { state: "fullscreen", asked: { state: "normal", ...bounds } },
+    { state: "normal", asked: [bounds] },
+    { state: "maximized", asked: [bounds, { state: "normal", ...bounds }] },
+    { state: "minimized", asked: [bounds, { state: "normal", ...bounds }] },
+    { state: "fullscreen", asked: [bounds, { state: "normal", ...bounds }] },
   ];
   for (const { state, asked } of cases) {
     const updates = [];
     let current = { id: 5, state, left: 0, top: 0, width: 100, height: 100, focused: false };
     const background = new Background(script, { now: 0 }, new Map(), {
-      get: async (windowId) => {
-        assert.equal(windowId, 5);
-        return { ...current, tabs: [] };
-      },
+      get: async () => assert.fail("a read before the rectangle"),
       update: async (windowId, change) => {
-        updates.push([windowId, change]);
-        current = { ...current, ...change };
+        assert.equal(windowId, 5);
+        updates.push(change);
+        // A browser keeps a window that is not normal as it is until told otherwise.
+        current = { ...current, ...(current.state === "normal" || change.state ? change : {}) };
         return current;
       },
     });
@@ -42,7 +42,7 @@ async function main() {
     port.onMessage.fire({ id: 9, command: "setBounds", windowId: 5, bounds });
     await settle();
     // The background's objects come from another realm: compared as the port would carry them.
-    assert.deepEqual(JSON.parse(JSON.stringify(updates)), [[5, asked]], `a ${state} window`);
+    assert.deepEqual(JSON.parse(JSON.stringify(updates)), asked, `a ${state} window`);
     const reply = port.sent.find((message) => message.reply === 9);
     assert.equal(reply?.result?.left, 10, `a ${state} window's answer is the new frame`);
   }
@@ -114,19 +114,19 @@ async function watchCases() {
       created: true,
       stands: (sent, now) =>
         now - sent[0].at < 120 ? { ...bounds, left: 0 } : sent.at(-1).bounds,
-      expected: [bounds, bounds, bounds],
+      expected: [bounds, bounds],
       settling: true,
     },
     {
       what: "an older window that does not move is where the browser keeps it, and not watched",
       stands: () => unmoved,
-      expected: [bounds],
+      expected: [bounds, bounds],
       answeredInPlace: false,
     },
     {
       what: "an older window whose answer lags behind is placed once a read shows it there",
       stands: (sent, now) => (now - sent[0].at < 150 ? unmoved : sent.at(-1).bounds),
-      expected: [bounds],
+      expected: [bounds, bounds],
       answeredInPlace: true,
     },
     {
