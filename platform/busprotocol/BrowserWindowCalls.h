@@ -31,7 +31,7 @@ struct BrowserWindowCalls {
   // A write of one side of the frame, the value checked to fit 32 bits.
   std::function<void(const QString& property, int value)> setBound;
   // Navigate2 to an address a window may go to (BrowserAddresses.h); the others are
-  // refused here.
+  // refused here, unless checksAddresses is false.
   std::function<void(const QString& address)> navigate;
   // The close message; the call is answered (empty) once it has run.
   std::function<void()> close;
@@ -39,11 +39,17 @@ struct BrowserWindowCalls {
   std::function<void(const QString& name, const QString& text)> fail;
   // Why a bar cannot change in this browser, in Polish, for a write that asks it to.
   QString noBarSwitches;
+  // A write of a bar, checked to be a boolean, in a browser whose windows show and hide
+  // their bars one by one (the stand-in); without it, a bar may only stay as it is.
+  std::function<void(const QString& property, bool shown)> setBar = {};
+  // Whether Navigate2 refuses the addresses a window may not go to; the stand-in, which
+  // fetches nothing, shows any address.
+  bool checksAddresses = true;
 };
 
 // A write of one property: the address and the handle are read-only, a bar may only be
-// asked to stay as the browser shows it, and a side of the frame must be a 32-bit
-// integer of any of the bus's integer types.
+// asked to stay as the browser shows it (unless the browser sets bars), and a side of the
+// frame must be a 32-bit integer of any of the bus's integer types.
 inline void RouteBrowserWindowWrite(const QString& property, const QVariant& value,
                                     const BrowserWindowCalls& calls) {
   if (property == QLatin1String("LocationURL") || property == QLatin1String("HWND")) {
@@ -52,6 +58,8 @@ inline void RouteBrowserWindowWrite(const QString& property, const QVariant& val
     const std::optional<bool> wanted = BooleanOf(value);
     if (!wanted) {
       calls.fail(kInvalidArgs, QStringLiteral("%1 takes a boolean or an integer").arg(property));
+    } else if (calls.setBar) {
+      calls.setBar(property, *wanted);
     } else if (*wanted == *shown) {
       // Asking for what the browser shows anyway is no change, so nothing is pretended.
       calls.reply();
@@ -109,7 +117,8 @@ inline void RouteBrowserWindowCall(const QDBusMessage& message, const BrowserWin
   const bool window = interface.isEmpty() || interface == QLatin1String(kWindowInterface);
   if (browser && member == QLatin1String("Navigate2") && signature == QLatin1String("s")) {
     const QString address = arguments.at(0).toString();
-    if (const std::optional<QString> why = WhyRefused(address)) {
+    if (const std::optional<QString> why =
+            calls.checksAddresses ? WhyRefused(address) : std::nullopt) {
       calls.fail(kAddressRefused, *why);
     } else {
       calls.navigate(address);

@@ -8,9 +8,9 @@
 #include <QWindow>
 #include <cstdio>
 
-#include "BrowserAdaptor.h"
 #include "BusProtocol.h"
-#include "WindowAdaptor.h"
+#include "StandInObject.h"
+#include "X11Placement.h"
 
 namespace {
 
@@ -43,10 +43,8 @@ void BusRegistration::Register() {
     Complain(QStringLiteral("no session bus"), bus.lastError());
     return;
   }
-  new BrowserAdaptor(window_);
-  new WindowAdaptor(window_);
-  if (!bus.registerObject(QLatin1String(kBrowserObjectPath), window_,
-                          QDBusConnection::ExportAdaptors)) {
+  if (!bus.registerVirtualObject(QLatin1String(kBrowserObjectPath),
+                                 new StandInObject(window_, X11PlacementRefusal(bus)))) {
     Complain(QStringLiteral("cannot export the window"), bus.lastError());
     return;
   }

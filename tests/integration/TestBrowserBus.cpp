@@ -182,8 +182,7 @@ TEST_F(BrowserBusTest, ClosingAllEndsEveryBrowser) {
   EXPECT_TRUE(WaitForCount(*windows_, 0)) << "a closed browser stayed on the bus";
 }
 
-// QtDBus makes the stand-in's interfaces from its adaptors, which moc reads; they must be
-// the protocol's, member for member.
+// The stand-in's object introspects as the protocol's interfaces, member for member.
 TEST_F(BrowserBusTest, OffersTheProtocolsInterfaces) {
   Start();
   const auto window = Window(*windows_, 0);

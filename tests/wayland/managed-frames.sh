@@ -6,13 +6,12 @@
 #   over the bus and every frame the compositor shows must be the visible frame asked for
 #   (never the shadow Chromium draws around it), twice, the second time from a maximised
 #   window too;
-# - under sway and weston, which do not, every read and write of the managed Chromium's
-#   frame must answer the Polish NoPlacement error, and a write leave the windows as they
-#   stood; the address is read as anywhere.
-# Arguments: the compositor (gnome, kwin, sway, weston), the browser (chromium; stand-in
-# under gnome and kwin),
-# the kafran program (with the stand-in's drive C beside it), the bridge, the GNOME Shell
-# extension's folder, the tools folder.
+# - under sway and weston, which do not, every read and write of the browser's frame must
+#   answer the Polish NoPlacement error, and a write leave the windows as they stood; the
+#   address is read as anywhere.
+# Arguments: the compositor (gnome, kwin, sway, weston), the browser (chromium or
+# stand-in), the kafran program (with the stand-in's drive C beside it), the bridge, the
+# GNOME Shell extension's folder, the tools folder.
 set -euo pipefail
 shopt -s inherit_errexit
 
@@ -95,15 +94,18 @@ bus_frames() {
   for name in "${names[@]}"; do frame_of "$name"; done | sort
 }
 
-# "left top width height" of every X11 window Chromium's process draws, as the X server
-# has it.
+# "left top width height" of every X11 window the browser draws (Chromium's process, or
+# each stand-in's), as the X server has it.
 x11_frames() {
-  local id
-  for id in $(xdotool search --pid "$drawn_by" --onlyvisible 2>/dev/null); do
-    xwininfo -id "$id" | awk '
-      /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
-      /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 }
-      END { print x, y, w, h }'
+  local pid id pids=("$drawn_by")
+  [ -n "$drawn_by" ] || pids=("${names[@]#"$bus_instance_prefix"}")
+  for pid in "${pids[@]}"; do
+    for id in $(xdotool search --pid "$pid" --onlyvisible 2>/dev/null); do
+      xwininfo -id "$id" | awk '
+        /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+        /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 }
+        END { print x, y, w, h }'
+    done
   done | sort
 }
 
@@ -122,6 +124,7 @@ if ! "$places_taken"; then
     # a loaded weston may still be cascading windows that opened a moment ago.
     x11_sizes() { x11_frames | awk '{ print $3, $4 }' | sort; }
     before=$(x11_sizes)
+    [ -n "$before" ] || fail "no X11 window of the $browser to compare"
     read -r left top width height <<<"${rectangles[0]}"
     for edge in "Width $width" "Height $height" "Left $left" "Top $top"; do
       # shellcheck disable=SC2086 # the edge and its value
@@ -130,7 +133,7 @@ if ! "$places_taken"; then
       grep -q "NoPlacement: $expected_text" <<<"$answer" ||
         fail "the ${edge% *} written did not say why: $answer"
     done
-    expect_equal "the sizes of Chromium's X11 windows after the refused writes" "$(x11_sizes)" \
+    expect_equal "the sizes of the $browser's X11 windows after the refused writes" "$(x11_sizes)" \
       "$before"
   done
   echo "Under $compositor every read and write of the $browser's frames said why it cannot be."

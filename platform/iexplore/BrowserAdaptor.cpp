@@ -1,4 +1,0 @@
-#include "BrowserAdaptor.h"
-
-BrowserAdaptor::BrowserAdaptor(BrowserWindow* window)
-    : QDBusAbstractAdaptor(window), window_(window) {}
