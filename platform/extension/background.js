@@ -62,7 +62,8 @@ function windowReport(window) {
 // Chromium was never seen to end a window elsewhere than its answer says, and is spared
 // the reads: only Firefox has getBrowserInfo.
 const WATCHES_BOUNDS = typeof api.runtime.getBrowserInfo === "function";
-const WATCH_READS_MS = [30, 60, 100, 150, 250, 400, 650, 1000];
+// On a machine loaded three times over, the few pixels came after the first second.
+const WATCH_READS_MS = [30, 60, 100, 150, 250, 400, 650, 1000, 1600, 2500];
 const EDGES = ["left", "top", "width", "height"];
 const watches = new Map();
 

@@ -87,6 +87,14 @@ async function watchCases() {
       expected: [bounds, bounds],
     },
     {
+      what: "a window a loaded window manager leaves a few pixels off more than a second later",
+      stands: (sent, now) =>
+        sent.length === 1 && now - sent[0].at >= 1200
+          ? { ...bounds, width: bounds.width + 2, height: bounds.height + 6 }
+          : sent.at(-1).bounds,
+      expected: [bounds, bounds],
+    },
+    {
       what: "a window the browser puts elsewhere later is sent the rectangle once more only",
       stands: (sent, now) =>
         now - sent.at(-1).at >= 20 ? { ...sent.at(-1).bounds, left: 0 } : sent.at(-1).bounds,
