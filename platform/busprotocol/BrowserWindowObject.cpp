@@ -1,7 +1,6 @@
 #include "BrowserWindowObject.h"
 
 #include <QDBusConnectionInterface>
-#include <QDBusVariant>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
@@ -17,40 +16,6 @@ namespace {
 
 // An address in an error leaves room for the browser's reason.
 constexpr qsizetype kLongestAddressShown = 80;
-
-QVariant Wrapped(const QVariant& value) {
-  return QVariant::fromValue(QDBusVariant(value));
-}
-
-std::optional<FrameEdge> EdgeOf(const QString& property) {
-  if (property == QLatin1String("Left")) {
-    return FrameEdge::Left;
-  }
-  if (property == QLatin1String("Top")) {
-    return FrameEdge::Top;
-  }
-  if (property == QLatin1String("Width")) {
-    return FrameEdge::Width;
-  }
-  if (property == QLatin1String("Height")) {
-    return FrameEdge::Height;
-  }
-  return std::nullopt;
-}
-
-int SideOf(const FrameRectangle& frame, FrameEdge edge) {
-  switch (edge) {
-    case FrameEdge::Left:
-      return frame.left;
-    case FrameEdge::Top:
-      return frame.top;
-    case FrameEdge::Width:
-      return frame.width;
-    case FrameEdge::Height:
-      break;
-  }
-  return frame.height;
-}
 
 // Whether the call writes one edge of the frame, which FrameWriting gathers.
 bool IsEdgeWrite(const QDBusMessage& message) {
@@ -269,15 +234,8 @@ void BrowserWindowObject::GetAll(quint64 call) {
 
 QVariantMap BrowserWindowObject::Properties(const FrameRectangle& frame,
                                             const QString& address) const {
-  QVariantMap all{
-      {QStringLiteral("LocationURL"), address}, {QStringLiteral("HWND"), Handle()},
-      {QStringLiteral("Left"), frame.left},     {QStringLiteral("Top"), frame.top},
-      {QStringLiteral("Width"), frame.width},   {QStringLiteral("Height"), frame.height},
-  };
-  for (const QString& bar : BarProperties()) {
-    all.insert(bar, BarValue(bar, *BarShown(bar)));
-  }
-  return all;
+  return WindowProperties(frame, address, Handle(),
+                          [](const QString& bar) { return *BarShown(bar); });
 }
 
 void BrowserWindowObject::WithFrame(FrameReady ready) {

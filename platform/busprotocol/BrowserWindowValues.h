@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QDBusVariant>
 #include <QJsonObject>
 #include <QLatin1String>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <QVariant>
+#include <QVariantMap>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -15,9 +18,9 @@
 #include "FrameRectangle.h"
 
 // What the processes that serve a browser window's object without QtDBus's adaptors (the
-// Chromium bridge, the host) answer alike: the bus's own interfaces and errors, the bars
-// of a browser that cannot switch one window's bars, and the browser's own texts cut to
-// what a message box shows.
+// Chromium bridge, the host, the stand-in) answer alike: the properties and their values, the bus's
+// own interfaces and errors, the bars of a browser that cannot switch one window's bars, and the
+// browser's own texts cut to what a message box shows.
 
 inline const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 inline const QString kIntrospectableInterface =
@@ -87,6 +90,57 @@ inline const QStringList& BarProperties() {
   static const QStringList bars = {QStringLiteral("AddressBar"), QStringLiteral("ToolBar"),
                                    QStringLiteral("StatusBar"), QStringLiteral("MenuBar")};
   return bars;
+}
+
+// A property's value as a Get answers it.
+inline QVariant Wrapped(const QVariant& value) {
+  return QVariant::fromValue(QDBusVariant(value));
+}
+
+inline std::optional<FrameEdge> EdgeOf(const QString& property) {
+  if (property == QLatin1String("Left")) {
+    return FrameEdge::Left;
+  }
+  if (property == QLatin1String("Top")) {
+    return FrameEdge::Top;
+  }
+  if (property == QLatin1String("Width")) {
+    return FrameEdge::Width;
+  }
+  if (property == QLatin1String("Height")) {
+    return FrameEdge::Height;
+  }
+  return std::nullopt;
+}
+
+inline int SideOf(const FrameRectangle& frame, FrameEdge edge) {
+  switch (edge) {
+    case FrameEdge::Left:
+      return frame.left;
+    case FrameEdge::Top:
+      return frame.top;
+    case FrameEdge::Width:
+      return frame.width;
+    case FrameEdge::Height:
+      break;
+  }
+  return frame.height;
+}
+
+// Every property of a window, as GetAll answers them; barShown tells whether the window
+// shows the bar of that property.
+inline QVariantMap WindowProperties(const FrameRectangle& frame, const QString& address,
+                                    qlonglong handle,
+                                    const std::function<bool(const QString& bar)>& barShown) {
+  QVariantMap all{
+      {QStringLiteral("LocationURL"), address}, {QStringLiteral("HWND"), handle},
+      {QStringLiteral("Left"), frame.left},     {QStringLiteral("Top"), frame.top},
+      {QStringLiteral("Width"), frame.width},   {QStringLiteral("Height"), frame.height},
+  };
+  for (const QString& bar : BarProperties()) {
+    all.insert(bar, BarValue(bar, barShown(bar)));
+  }
+  return all;
 }
 
 // A text from the browser on one line, cut to at most the given length with "…" (never

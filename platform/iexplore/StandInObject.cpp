@@ -1,7 +1,5 @@
 #include "StandInObject.h"
 
-#include <QDBusVariant>
-
 #include "BrowserWindowCalls.h"
 #include "BusProtocol.h"
 
@@ -21,6 +19,11 @@ std::optional<BrowserWindow::Bar> BarNamed(const QString& property) {
     return BrowserWindow::Bar::Menu;
   }
   return std::nullopt;
+}
+
+FrameRectangle FrameOf(BrowserWindow& window) {
+  const QRect frame = window.Frame();
+  return {frame.x(), frame.y(), frame.width(), frame.height()};
 }
 
 }  // namespace
@@ -45,9 +48,6 @@ bool StandInObject::handleMessage(const QDBusMessage& message, const QDBusConnec
   const auto refuse = [&] {
     answer(message.createErrorReply(QLatin1String(kBrowserErrorNoPlacement), *placementRefusal_));
   };
-  const auto wrapped = [](const QVariant& value) {
-    return QVariant::fromValue(QDBusVariant(value));
-  };
   RouteBrowserWindowCall(
       message,
       {.get =
@@ -55,7 +55,7 @@ bool StandInObject::handleMessage(const QDBusMessage& message, const QDBusConnec
              if (placementRefusal_ && IsBoundsProperty(property)) {
                refuse();
              } else if (const QVariant value = Property(property); value.isValid()) {
-               answer(message.createReply(wrapped(value)));
+               answer(message.createReply(Wrapped(value)));
              } else {
                answer(message.createErrorReply(
                    kUnknownProperty, QStringLiteral("No such property: %1").arg(property)));
@@ -67,18 +67,9 @@ bool StandInObject::handleMessage(const QDBusMessage& message, const QDBusConnec
                refuse();
                return;
              }
-             // One look at the frame for its four sides.
-             const QRect frame = window_->Frame();
-             QVariantMap all{{QStringLiteral("LocationURL"), window_->Address()},
-                             {QStringLiteral("HWND"), window_->Handle()},
-                             {QStringLiteral("Left"), frame.x()},
-                             {QStringLiteral("Top"), frame.y()},
-                             {QStringLiteral("Width"), frame.width()},
-                             {QStringLiteral("Height"), frame.height()}};
-             for (const QString& bar : BarProperties()) {
-               all.insert(bar, Property(bar));
-             }
-             answer(message.createReply(all));
+             answer(message.createReply(WindowProperties(
+                 FrameOf(*window_), window_->Address(), window_->Handle(),
+                 [this](const QString& bar) { return window_->IsBarShown(*BarNamed(bar)); })));
            },
        .setBound =
            [&](const QString& property, int value) {
@@ -86,7 +77,7 @@ bool StandInObject::handleMessage(const QDBusMessage& message, const QDBusConnec
                refuse();
                return;
              }
-             SetBound(property, value);
+             SetBound(*EdgeOf(property), value);
              answer(message.createReply());
            },
        .navigate =
@@ -118,31 +109,26 @@ QVariant StandInObject::Property(const QString& property) const {
   if (const std::optional<BrowserWindow::Bar> bar = BarNamed(property)) {
     return BarValue(property, window_->IsBarShown(*bar));
   }
-  const QRect frame = window_->Frame();
-  if (property == QLatin1String("Left")) {
-    return frame.x();
-  }
-  if (property == QLatin1String("Top")) {
-    return frame.y();
-  }
-  if (property == QLatin1String("Width")) {
-    return frame.width();
-  }
-  if (property == QLatin1String("Height")) {
-    return frame.height();
+  if (const std::optional<FrameEdge> edge = EdgeOf(property)) {
+    return SideOf(FrameOf(*window_), *edge);
   }
   return {};
 }
 
-void StandInObject::SetBound(const QString& property, int value) const {
-  if (property == QLatin1String("Left")) {
-    window_->SetFrameLeft(value);
-  } else if (property == QLatin1String("Top")) {
-    window_->SetFrameTop(value);
-  } else if (property == QLatin1String("Width")) {
-    window_->SetFrameWidth(value);
-  } else {
-    window_->SetFrameHeight(value);
+void StandInObject::SetBound(FrameEdge edge, int value) const {
+  switch (edge) {
+    case FrameEdge::Left:
+      window_->SetFrameLeft(value);
+      break;
+    case FrameEdge::Top:
+      window_->SetFrameTop(value);
+      break;
+    case FrameEdge::Width:
+      window_->SetFrameWidth(value);
+      break;
+    case FrameEdge::Height:
+      window_->SetFrameHeight(value);
+      break;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "BrowserWindow.h"
+#include "FrameRectangle.h"
 
 // The stand-in's window on the bus: its address, frame and bars, Navigate2 and the close
 // message, routed as every browser window's calls are (BrowserWindowCalls.h). It answers
@@ -25,7 +26,7 @@ class StandInObject : public QDBusVirtualObject {
 
  private:
   QVariant Property(const QString& property) const;
-  void SetBound(const QString& property, int value) const;
+  void SetBound(FrameEdge edge, int value) const;
   void SetBar(const QString& property, bool shown) const;
 
   BrowserWindow* window_;
